@@ -1,0 +1,2 @@
+#include "app/UnitStormCalc.h"
+TFormStormCalc::TFormStormCalc(QWidget *parent) : QMainWindow(parent) {}

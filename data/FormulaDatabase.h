@@ -1,0 +1,78 @@
+// The formula catalogue: an enciphered SQLite file, read-only.
+//
+// open() runs the opening checks in their order (file present, connection and
+// key, data version, formula count); the queries then read provinces, cities,
+// a city's formulas, the auto-calculation row of a city and the tabulated
+// intensities. The two queries that run on every keystroke are prepared once
+// per opening and reused.
+#pragma once
+
+#include "data/FormulaObject.h"
+#include "data/SqliteDatabase.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class TFormulaDatabase
+{
+public:
+    // The one data version this program reads; also shown in the caption.
+    static inline const QString DataVersion = QStringLiteral("1.10");
+
+    enum class OpenStatus {
+        Opened,
+        FileMissing,     // "程序文件损坏，请重新下载新程序文件！", then the program ends
+        ConnectFailed,   // "出错：" + errorMessage, then the program ends
+        VersionMismatch, // the program ends without a message
+    };
+    struct OpenResult
+    {
+        OpenStatus status = OpenStatus::Opened;
+        QString errorMessage;
+    };
+
+    struct AutoCity
+    {
+        int calc_type = 0;
+        int autocityid = 0;
+    };
+    struct TabulatedIntensity
+    {
+        int type = 0;
+        double storm = 0;
+    };
+    struct CityRow
+    {
+        QString city;
+        QString id;
+    };
+
+    // Closes a connection left open, then opens and checks the file.
+    // Query failures after the connection raise OmbrolexError.
+    OpenResult open(const QString &path, const QByteArray &password);
+    void close();
+    bool isOpen() const { return m_db.isOpen(); }
+
+    const QString &formulaCount() const { return m_formulaCount; }
+    const QString &dataUpdateDate() const { return m_dataUpdateDate; }
+
+    // Provinces with at least one row not hidden, ascending.
+    QStringList provinces();
+    // Distinct (city, id) pairs of the province's rows not hidden.
+    std::vector<CityRow> cities(const QString &province);
+    // Every row of the city, hidden ones too, ascending by prior.
+    std::vector<std::unique_ptr<TFormulaObject>> cityFormulas(const QString &city, const QString &province);
+    std::optional<AutoCity> autoCity(const QString &city, const QString &province);
+    std::optional<TabulatedIntensity> tabulatedIntensity(int autocityid, qint64 repeatyear, qint64 stormtime);
+
+private:
+    SqliteDatabase m_db;
+    SqliteStatement m_autoCityQuery;
+    SqliteStatement m_tabulatedQuery;
+    QString m_formulaCount;
+    QString m_dataUpdateDate;
+};
