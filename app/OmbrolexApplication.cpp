@@ -2,8 +2,9 @@
 
 #include "data/OmbrolexError.h"
 
+#include "app/MessageBoxes.h"
+
 #include <QFont>
-#include <QMessageBox>
 
 OmbrolexApplication::OmbrolexApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -25,7 +26,7 @@ bool OmbrolexApplication::notify(QObject *receiver, QEvent *event)
 
 void OmbrolexApplication::showUncaughtError(const QString &message)
 {
-    QMessageBox::critical(activeWindow(), applicationName(), message);
+    MessageBoxes::showErrorWithCaption(activeWindow(), applicationName(), message);
 }
 
 void OmbrolexApplication::installFontSubstitutes()

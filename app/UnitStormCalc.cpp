@@ -1,2 +1,321 @@
 #include "app/UnitStormCalc.h"
-TFormStormCalc::TFormStormCalc(QWidget *parent) : QMainWindow(parent) {}
+
+#include "app/FormulaPanel.h"
+#include "app/MessageBoxes.h"
+#include "data/OmbrolexError.h"
+#include "data/PictureFolder.h"
+#include "data/Version.h"
+
+#include <OmbrolexBuildConfig.h>
+
+#include <QApplication>
+#include <QCollator>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr int DesignedClientWidth = 459;
+constexpr int DesignedClientHeight = 591;
+constexpr int DesignedMargin = 4;
+constexpr int DesignedGroupHeight = 270;
+constexpr int DesignedGroupWidth = DesignedClientWidth - 2 * DesignedMargin;
+
+} // namespace
+
+TFormStormCalc::TFormStormCalc(const TAppPaths &paths, const QString &catalogueResource, QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                              | Qt::WindowCloseButtonHint)
+    , m_paths(paths)
+    , m_catalogueResource(catalogueResource)
+{
+    QFont windowFont(QStringLiteral("微软雅黑"));
+    windowFont.setPixelSize(scaled(12));
+    setFont(windowFont);
+
+    buildControls();
+    buildMenu();
+    setCentralWidget(new QWidget);
+    GroupBoxMain->setParent(centralWidget());
+    Memo_Result->setParent(centralWidget());
+    centralWidget()->setFixedSize(scaled(DesignedClientWidth), scaled(DesignedClientHeight));
+    adjustSize();
+    centralWidget()->setMinimumSize(0, 0);
+    centralWidget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FormCreate();
+}
+
+TFormStormCalc::~TFormStormCalc()
+{
+    FormDestroy();
+}
+
+int TFormStormCalc::scaled(int pixels) const
+{
+    return pixels * logicalDpiX() / 96;
+}
+
+void TFormStormCalc::buildControls()
+{
+    GroupBoxMain = new QGroupBox;
+    auto place = [this](QWidget *widget, int left, int top, int width, int height, bool anchoredRight = false) {
+        widget->setParent(GroupBoxMain);
+        m_placements.push_back({widget, QRect(left, top, width, height), anchoredRight});
+    };
+    auto label = [&](const QString &text, int left, int top) {
+        auto *caption = new QLabel(text);
+        caption->adjustSize();
+        place(caption, left, top, caption->sizeHint().width(), caption->sizeHint().height());
+    };
+
+    label(QStringLiteral("省/直辖市："), 8, 8);
+    label(QStringLiteral("市/地："), 105, 8);
+    label(QStringLiteral("暴雨强度："), 210, 30);
+
+    ListBoxProvince = new QListWidget;
+    ListBoxProvince->setObjectName(QStringLiteral("ListBoxProvince"));
+    place(ListBoxProvince, 8, 26, 90, 235);
+    ListBoxCity = new QListWidget;
+    ListBoxCity->setObjectName(QStringLiteral("ListBoxCity"));
+    place(ListBoxCity, 105, 26, 90, 209);
+
+    buttonAdd = new QPushButton(QStringLiteral("添加"));
+    buttonAdd->setProperty("tag", 1);
+    place(buttonAdd, 105, 239, 43, 22);
+    ButtonModify = new QPushButton(QStringLiteral("修改"));
+    ButtonModify->setProperty("tag", 2);
+    place(ButtonModify, 152, 239, 43, 22);
+
+    ComboBoxFormulaInCity = new QComboBox;
+    ComboBoxFormulaInCity->setObjectName(QStringLiteral("ComboBoxFormulaInCity"));
+    place(ComboBoxFormulaInCity, 266, 26, 172, 25, true);
+
+    PanelFormula = new TFormulaPanel;
+    place(PanelFormula, 210, 56, 228, 42, true);
+
+    Label_Notice = new QLabel(QStringLiteral("出处："));
+    Label_Notice->setObjectName(QStringLiteral("Label_Notice"));
+    Label_Notice->setFrameShape(QFrame::Panel);
+    Label_Notice->setFrameShadow(QFrame::Plain);
+    place(Label_Notice, 210, 104, 228, 20, true);
+
+    const struct
+    {
+        QToolButton **button;
+        const char16_t *caption;
+        int top;
+    } buttons[] = {
+        {&SpeedButton1, u"重现期P(年)：", 132},   {&SpeedButton2, u"降雨历时t(分钟)：", 159},
+        {&SpeedButton3, u"流量校正系数k：", 186}, {&SpeedButton4, u"汇水面积F(m2)：", 212},
+        {&SpeedButton5, u"综合径流系数ψ：", 239},
+    };
+    int tag = 1;
+    for (const auto &entry : buttons) {
+        auto *button = new QToolButton;
+        button->setText(QString::fromUtf16(entry.caption));
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setProperty("tag", tag++);
+        place(button, 210, entry.top, 116, 22);
+        *entry.button = button;
+    }
+
+    const struct
+    {
+        QLineEdit **edit;
+        const char *name;
+        const char16_t *text;
+        const char16_t *prompt;
+        int top;
+    } edits[] = {
+        {&EditRepeatYear, "EditRepeatYear", u"2", u"重现期P", 133},
+        {&EditStormTime, "EditStormTime", u"10", u"输入暴雨历时t", 160},
+        {&EditFlowK, "EditFlowK", u"1", u"流量矫正系数k", 186},
+        {&EditFlowArea, "EditFlowArea", u"500", u"汇水面积F", 213},
+        {&EditRunoffCoefficient, "EditRunoffCoefficient", u"0.65", u"综合径流系数ψ", 240},
+    };
+    for (const auto &entry : edits) {
+        auto *edit = new QLineEdit(QString::fromUtf16(entry.text));
+        edit->setObjectName(QString::fromLatin1(entry.name));
+        edit->setPlaceholderText(QString::fromUtf16(entry.prompt));
+        edit->setAlignment(Qt::AlignCenter);
+        // Numbers only: no input method composing Chinese text here.
+        edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+        place(edit, 333, entry.top, 105, 25, true);
+        *entry.edit = edit;
+    }
+
+    ComboBoxRepeatYear = new QComboBox;
+    ComboBoxRepeatYear->setObjectName(QStringLiteral("ComboBoxRepeatYear"));
+    ComboBoxRepeatYear->setMaxVisibleItems(10);
+    place(ComboBoxRepeatYear, 333, 134, 145, 22, true);
+    ComboBoxRepeatYear->hide();
+
+    Memo_Result = new QPlainTextEdit;
+    Memo_Result->setObjectName(QStringLiteral("Memo_Result"));
+    Memo_Result->setReadOnly(true);
+    Memo_Result->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+void TFormStormCalc::buildMenu()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+    menu_ShowAreaDefine = file->addAction(QStringLiteral("显示适用范围图示"));
+    menu_ShowAreaDefine->setCheckable(true);
+    menu_ShowAreaDefine->setChecked(true);
+    Menu_Exit = file->addAction(QStringLiteral("退出"));
+    connect(Menu_Exit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
+    BMP2 = edit->addAction(QStringLiteral("保存公式图片(BMP格式)"));
+    mniJPG2 = edit->addAction(QStringLiteral("保存公式图片(JPG格式)"));
+    mniPNG2 = edit->addAction(QStringLiteral("保存公式图片(PNG格式)"));
+    int tag = 1;
+    for (QAction *action : {BMP2, mniJPG2, mniPNG2})
+        action->setData(tag++);
+    edit->addSeparator();
+    Menu_AddNew = edit->addAction(QStringLiteral("添加新公式"));
+    menu_modify = edit->addAction(QStringLiteral("修改公式"));
+    menu_Del = edit->addAction(QStringLiteral("删除公式"));
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
+    Menu_help1 = help->addAction(QStringLiteral("帮助"));
+    Menu_CheckUpdate = help->addAction(QStringLiteral("检查更新..."));
+    Menu_AddQQ = help->addAction(QStringLiteral("加QQ讨论群"));
+    Menu_About = help->addAction(QStringLiteral("关于"));
+
+    // Commands whose features are not in this build yet.
+    for (QAction *action : {menu_ShowAreaDefine, BMP2, mniJPG2, mniPNG2, Menu_AddNew, menu_modify, menu_Del, Menu_help1,
+                            Menu_CheckUpdate, Menu_AddQQ, Menu_About})
+        action->setEnabled(false);
+    buttonAdd->setEnabled(false);
+    ButtonModify->setEnabled(false);
+}
+
+void TFormStormCalc::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    placeControls();
+}
+
+// Designed positions at 96 pixels per inch, scaled; anchored controls keep
+// their designed distance to the group box's right edge.
+void TFormStormCalc::placeControls()
+{
+    QWidget *client = centralWidget();
+    if (!client)
+        return;
+    const int margin = scaled(DesignedMargin);
+    const int groupWidth = client->width() - 2 * margin;
+    GroupBoxMain->setGeometry(margin, margin, groupWidth, scaled(DesignedGroupHeight));
+    const int memoTop = GroupBoxMain->geometry().bottom() + 1 + margin;
+    Memo_Result->setGeometry(margin, memoTop, groupWidth, qMax(0, client->height() - memoTop - margin));
+
+    const int extra = groupWidth - scaled(DesignedGroupWidth);
+    for (const Placement &placement : m_placements) {
+        QRect r(scaled(placement.designed.left()), scaled(placement.designed.top()), scaled(placement.designed.width()),
+                scaled(placement.designed.height()));
+        if (placement.anchoredRight)
+            r.setWidth(qMax(0, r.width() + extra));
+        if (placement.widget == ComboBoxRepeatYear)
+            continue; // lies over EditRepeatYear when shown
+        placement.widget->setGeometry(r);
+    }
+    ComboBoxRepeatYear->setGeometry(EditRepeatYear->geometry().left(), EditRepeatYear->geometry().top(),
+                                    EditRepeatYear->width(), ComboBoxRepeatYear->height());
+}
+
+void TFormStormCalc::FormCreate()
+{
+    try {
+        if (!m_paths.createOptionsFolder())
+            throw OmbrolexError(QStringLiteral("无法创建文件夹：%1").arg(m_paths.OptionsIniPath));
+        PictureFolder::seed(m_paths.AppDir);
+        m_temporaryDatabase.extract(m_catalogueResource);
+        m_created = true;
+    } catch (const OmbrolexError &error) {
+        // Without the idle handler the catalogue is never opened; the
+        // window still opens.
+        QTimer::singleShot(0, this, [message = error.message()] {
+            MessageBoxes::showErrorWithCaption(nullptr, QApplication::applicationName(), message);
+        });
+    }
+}
+
+void TFormStormCalc::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_created && !m_idleScheduled) {
+        m_idleScheduled = true;
+        QTimer::singleShot(0, this, &TFormStormCalc::FirstIdle);
+    }
+}
+
+void TFormStormCalc::FirstIdle()
+{
+    try {
+        OpenFormulaDatabase();
+    } catch (const OmbrolexError &error) {
+        MessageBoxes::showError(this, error.message());
+        m_started = true;
+        return;
+    }
+    setWindowTitle(QStringLiteral("霁川衡流(Ver%1)").arg(Ombrolex::Version));
+    m_started = true;
+}
+
+void TFormStormCalc::OpenFormulaDatabase()
+{
+    const auto result = m_database.open(m_temporaryDatabase.path(), QByteArray(BuildConfig::DatabasePassword));
+    switch (result.status) {
+    case TFormulaDatabase::OpenStatus::FileMissing:
+        MessageBoxes::showErrorWithCaption(this, QStringLiteral("信息"), QStringLiteral("程序文件损坏，请重新下载新程序文件！"));
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    case TFormulaDatabase::OpenStatus::ConnectFailed:
+        MessageBoxes::showError(this, result.errorMessage);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    case TFormulaDatabase::OpenStatus::VersionMismatch:
+        // Quietly: start-up goes on and the window closes right after.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        break;
+    case TFormulaDatabase::OpenStatus::Opened:
+        break;
+    }
+    fillProvinceList(m_database.provinces());
+}
+
+void TFormStormCalc::fillProvinceList(const QStringList &provinces)
+{
+    QStringList names = provinces;
+    names.removeDuplicates();
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), collator);
+    ListBoxProvince->clear();
+    ListBoxProvince->addItems(names);
+}
+
+void TFormStormCalc::FormDestroy()
+{
+    try {
+        m_database.close();
+        if (!m_temporaryDatabase.remove())
+            throw OmbrolexError(QStringLiteral("无法删除临时文件：%1").arg(m_temporaryDatabase.path()));
+    } catch (const OmbrolexError &error) {
+        MessageBoxes::showErrorWithCaption(this, QApplication::applicationName(), error.message());
+    }
+}

@@ -9,6 +9,7 @@
 
 #include "data/FormulaObject.h"
 #include "data/SqliteDatabase.h"
+#include "data/Version.h"
 
 #include <QStringList>
 
@@ -21,7 +22,7 @@ class TFormulaDatabase
 {
 public:
     // The one data version this program reads; also shown in the caption.
-    static inline const QString DataVersion = QStringLiteral("1.10");
+    static inline const QString &DataVersion = Ombrolex::Version;
 
     enum class OpenStatus {
         Opened,

@@ -1,0 +1,49 @@
+#include "app/MessageBoxes.h"
+
+#include <QMessageBox>
+
+namespace MessageBoxes {
+namespace {
+
+Sink &sink()
+{
+    static Sink instance;
+    return instance;
+}
+
+void show(QWidget *parent, Kind kind, const QString &caption, const QString &text)
+{
+    if (sink()) {
+        sink()(kind, caption, text);
+        return;
+    }
+    const auto icon = kind == Kind::Error ? QMessageBox::Critical
+                      : kind == Kind::Question ? QMessageBox::Question
+                                               : QMessageBox::Information;
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+} // namespace
+
+void showError(QWidget *parent, const QString &message)
+{
+    show(parent, Kind::Error, QStringLiteral("错误"), QStringLiteral("出错：") + message);
+}
+
+void showErrorWithCaption(QWidget *parent, const QString &caption, const QString &text)
+{
+    show(parent, Kind::Error, caption, text);
+}
+
+void showNotice(QWidget *parent, const QString &text)
+{
+    show(parent, Kind::Information, QStringLiteral("提示"), text);
+}
+
+void setSink(Sink newSink)
+{
+    sink() = std::move(newSink);
+}
+
+} // namespace MessageBoxes
