@@ -15,7 +15,10 @@ CREATE TABLE storm (
     title TEXT,
     condition TEXT,
     prior INTEGER,
-    hide TEXT
+    hide TEXT,
+    -- Provenance for reviewers; the program does not read these.
+    reference TEXT, -- where the text was read: document address, table
+    evidence TEXT   -- verbatim (official document) or secondary (cited by others)
 );
 
 CREATE TABLE autocity (
