@@ -114,7 +114,7 @@ void TestFormulaPicture::layout()
     const Expected e = measure(surface, captions);
 
     QCOMPARE(image.size(), QSize(e.width(), e.height()));
-    QCOMPARE(image.depth() == 24 || image.format() == QImage::Format_RGB32, true);
+    QCOMPARE(image.format(), QImage::Format_RGB888);
     const int H = image.height();
     const int W = image.width();
     for (int x = e.wL + 4; x <= e.wL + 4 + e.wM(); ++x)
