@@ -1,0 +1,185 @@
+#include "calc/ConditionProcedures.h"
+
+#include "calc/FormulaReport.h"
+#include "calc/NumberFormat.h"
+#include "calc/TrimText.h"
+#include "calc/UnitFormula.h"
+
+#include <array>
+
+namespace {
+
+enum class Comparison { Equal, Greater, GreaterOrEqual, Less, LessOrEqual };
+
+struct Operator
+{
+    QString text;
+    Comparison comparison;
+};
+
+// The search orders: the first operator found in an item is the one tested.
+const std::array<Operator, 5> &PeriodOperators()
+{
+    static const std::array<Operator, 5> operators{{
+        {QStringLiteral("P="), Comparison::Equal},
+        {QStringLiteral("P>"), Comparison::Greater},
+        {QStringLiteral("P≥"), Comparison::GreaterOrEqual},
+        {QStringLiteral("P<"), Comparison::Less},
+        {QStringLiteral("P≤"), Comparison::LessOrEqual},
+    }};
+    return operators;
+}
+
+const std::array<Operator, 5> &DurationOperators()
+{
+    static const std::array<Operator, 5> operators{{
+        {QStringLiteral("T="), Comparison::Equal},
+        {QStringLiteral("T>"), Comparison::Greater},
+        {QStringLiteral("T≥"), Comparison::GreaterOrEqual},
+        {QStringLiteral("T<"), Comparison::Less},
+        {QStringLiteral("T≤"), Comparison::LessOrEqual},
+    }};
+    return operators;
+}
+
+bool Holds(Comparison comparison, double value, double bound)
+{
+    switch (comparison) {
+    case Comparison::Equal:
+        return value == bound;
+    case Comparison::Greater:
+        return value > bound;
+    case Comparison::GreaterOrEqual:
+        return value >= bound;
+    case Comparison::Less:
+        return value < bound;
+    case Comparison::LessOrEqual:
+        return value <= bound;
+    }
+    return false;
+}
+
+// 1 when the first operator of the list found in the item holds, else 0.
+int TestItem(const QString &item, const std::array<Operator, 5> &operators, double value, double bound)
+{
+    for (const Operator &op : operators) {
+        if (item.contains(op.text))
+            return Holds(op.comparison, value, bound) ? 1 : 0;
+    }
+    return 0;
+}
+
+bool ConditionHolds(const QString &condition, double period, double duration)
+{
+    const QStringList items = condition.isEmpty() ? QStringList() : condition.split(QLatin1Char('|'));
+    int holding = 0;
+    for (const QString &written : items) {
+        const QString item = written.toUpper();
+        const double bound = StrToFloat(item.mid(2));
+        holding += TestItem(item, PeriodOperators(), period, bound);
+        holding += TestItem(item, DurationOperators(), duration, bound);
+    }
+    return holding == items.size();
+}
+
+bool MentionsPeriodOrDuration(const TFormulaObject &formula)
+{
+    for (const QString *text : {&formula.a1, &formula.c, &formula.a1c, &formula.b, &formula.n}) {
+        if (text->contains(QLatin1Char('P'), Qt::CaseInsensitive) || text->contains(QLatin1Char('T'), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void MatchFormulaConditions(TCalculationContext &context)
+{
+    context.CurrentFormula = nullptr;
+    const double period = context.InputData.A_重现期;
+    const double duration = context.InputData.A_降雨历时;
+    for (int i = 0; i < context.FormulaList.count(); ++i) {
+        TFormulaObject *formula = context.FormulaList.at(i);
+        // First match wins: overlapping conditions are settled by list order.
+        if (ConditionHolds(formula->A_condition, period, duration)) {
+            context.Outcome.selectItem = i;
+            context.CurrentFormula = formula;
+            EvaluateIntervalVariables(context);
+            return;
+        }
+    }
+}
+
+void EvaluateIntervalVariables(TCalculationContext &context)
+{
+    const TFormulaObject &source = *context.CurrentFormula;
+    if (!MentionsPeriodOrDuration(source))
+        return;
+
+    // The catalogue record stays as it is; the values go to the scratch copy.
+    TFormulaObject &scratch = context.ScratchFormula;
+    scratch.Formula_Type = source.Formula_Type;
+    scratch.a1 = source.a1;
+    scratch.c = source.c;
+    scratch.a1c = source.a1c;
+    scratch.b = source.b;
+    scratch.n = source.n;
+    scratch.A_title = source.A_title;
+    scratch.A_source = source.A_source;
+    scratch.A_Area = source.A_Area;
+    scratch.A_condition = source.A_condition;
+    context.CurrentFormula = &scratch;
+
+    context.CalcReport += QStringLiteral("区间变量计算：") + ReportLineEnd;
+    const struct
+    {
+        QString *parameter;
+        const char16_t *label;
+        bool skipZero;
+    } parameters[] = {
+        {&scratch.a1, u"      167A = ", false},
+        {&scratch.c, u"      c = ", true},
+        {&scratch.a1c, u"      Ac = ", false},
+        {&scratch.b, u"      b = ", false},
+        {&scratch.n, u"      n = ", false},
+    };
+    for (const auto &entry : parameters) {
+        const QStringView trimmed = TrimText(*entry.parameter);
+        if (trimmed.isEmpty() || (entry.skipZero && trimmed == QLatin1String("0")))
+            continue;
+        context.CalcReport += QString::fromUtf16(entry.label) + *entry.parameter + QStringLiteral(" = ");
+        *entry.parameter = EvaluateParameterExpression(context, *entry.parameter);
+    }
+}
+
+QString EvaluateParameterExpression(TCalculationContext &context, const QString &parameter)
+{
+    QString expression = parameter.toUpper();
+    // "LG" and "LN" follow a coefficient and so become a product.
+    expression.replace(QLatin1String("LN"), QLatin1String("*eg"), Qt::CaseInsensitive);
+    expression.replace(QLatin1String("LG"), QLatin1String("*10g"), Qt::CaseInsensitive);
+    expression.replace(QLatin1Char('P'), FormatShortGeneral(context.InputData.A_重现期), Qt::CaseInsensitive);
+    expression.replace(QLatin1Char('T'), FormatShortGeneral(context.InputData.A_降雨历时), Qt::CaseInsensitive);
+
+    const QString value = FormatFiveDecimals(TFormula().Calc(expression));
+    context.CalcReport += value + ReportLineEnd;
+    return value;
+}
+
+void CalculateByConditions(TCalculationContext &context)
+{
+    context.CalcReport = QStringLiteral("计算过程：") + ReportLineEnd;
+    MatchFormulaConditions(context);
+    if (context.CurrentFormula)
+        ComposeAndCalculate(context);
+    else
+        ShowNoMatchingFormula(context);
+}
+
+void ShowNoMatchingFormula(TCalculationContext &context)
+{
+    context.Outcome.lastItemText = NoMatchingFormulaText;
+    context.Outcome.selectItem = context.FormulaList.count();
+    context.Outcome.panelMessage = NoMatchingFormulaText;
+    context.CalcReport.clear();
+}

@@ -1,0 +1,32 @@
+// ComposeFormula: a formula record turned into what is shown and what is
+// calculated.
+//
+// From the form code and the five parameter texts it builds the five panel
+// pieces (left label, numerator, denominator base, exponent, unit), the
+// one-line display formula (A_显示公式, for the report) and the calculation
+// expression (A_计算公式, in the evaluator's grammar with the letters P and t
+// still in it). Nothing is evaluated and nothing fails here. Centring the
+// denominator under the numerator is the panel's business, not this one's.
+#pragma once
+
+#include "data/FormulaObject.h"
+
+#include <QString>
+
+struct TComposedFormula
+{
+    QString left;
+    QString top;
+    QString bottom1;
+    QString bottom2;
+    QString right;
+    QString display;
+    QString calculation;
+
+    bool operator==(const TComposedFormula &) const = default;
+};
+
+TComposedFormula ComposeFormula(const TFormulaObject &formula);
+// Composes and stores the display formula and the calculation expression in
+// the record, as every calculation does right before substituting P and t.
+TComposedFormula ComposeFormulaInto(TFormulaObject &formula);

@@ -1,0 +1,86 @@
+#include "calc/FormulaReport.h"
+
+#include "calc/ArithmeticFault.h"
+#include "calc/FormulaType.h"
+#include "calc/NumberFormat.h"
+#include "calc/TrimText.h"
+#include "calc/UnitFormula.h"
+
+namespace {
+
+constexpr int ColumnWidth = 220;
+
+} // namespace
+
+QString PadToWidth(const QString &text, int width, QChar pad, const TTextWidth &textWidth)
+{
+    // A pad character of no width could never reach the width.
+    if (textWidth(QString(pad)) <= 0)
+        return text;
+    QString padded = text;
+    while (textWidth(padded) < width)
+        padded += pad;
+    return padded;
+}
+
+void CalculateByFormula(TCalculationContext &context)
+{
+    TFormulaObject &formula = *context.CurrentFormula;
+    const TInputData &input = context.InputData;
+    // t before P, as the expression is written for.
+    formula.A_计算公式.replace(QLatin1Char('t'), FormatShortGeneral(input.A_降雨历时), Qt::CaseInsensitive);
+    formula.A_计算公式.replace(QLatin1Char('p'), FormatShortGeneral(input.A_重现期), Qt::CaseInsensitive);
+
+    const double value = TFormula().Calc(formula.A_计算公式);
+    const double q = FormulaType::ToLitresPerSecondHectare(value, formula.Formula_Type);
+
+    QString &report = context.CalcReport;
+    report += QStringLiteral("暴雨强度公式：") + ReportLineEnd;
+    report += QStringLiteral("      ") + formula.A_显示公式 + ReportLineEnd;
+    if (!IsBlankText(formula.A_source))
+        report += QStringLiteral("      公式出处：") + formula.A_source + ReportLineEnd;
+    if (!IsBlankText(formula.A_Area))
+        report += QStringLiteral("      适用地区：") + formula.A_Area + ReportLineEnd;
+    // The condition line shows the title, not the condition text.
+    if (!IsBlankText(formula.A_condition))
+        report += QStringLiteral("      适用条件：") + formula.A_title + ReportLineEnd;
+
+    WriteResultReport(context, q);
+}
+
+void WriteResultReport(TCalculationContext &context, double q)
+{
+    using ArithmeticFault::Checked;
+    const TInputData &input = context.InputData;
+    const double k = input.A_流量校正系数;
+    const double area = input.A_汇水面积;
+    const double psi = input.A_综合径流系数;
+
+    QString &report = context.CalcReport;
+    report += QStringLiteral("其中：") + ReportLineEnd;
+    report += PadToWidth(QStringLiteral("      重现期         P = %1年").arg(FormatGeneral(input.A_重现期)), ColumnWidth,
+                         QLatin1Char(' '), context.TextWidth)
+        + QStringLiteral("  降雨历时 t = %1分钟").arg(FormatGeneral(input.A_降雨历时)) + ReportLineEnd;
+    report += PadToWidth(QStringLiteral("      流量校正系数k = %1").arg(FormatGeneral(k)), ColumnWidth, QLatin1Char(' '),
+                         context.TextWidth)
+        + QStringLiteral("汇水面积 F = %1m2 ").arg(FormatGeneral(area)) + ReportLineEnd;
+    report += QStringLiteral("      综合径流系数ψ = %1 ").arg(FormatGeneral(psi)) + ReportLineEnd;
+    report += QStringLiteral("计算 ： ") + ReportLineEnd;
+
+    const double q3 = RoundHalfUp(3, q);
+    report += QStringLiteral("      暴雨强度q = %1(L/S.ha)").arg(FormatGeneral(q3)) + ReportLineEnd;
+    // Q uses the rounded q, multiplied in the order the line shows.
+    const double flow = Checked(Checked(Checked(Checked(k * psi) * q3) * area) / 10000);
+    const double flow2 = RoundHalfUp(2, flow);
+    report += QStringLiteral("      雨水流量Q = K*ψ*q*F/10000") + ReportLineEnd;
+    report += QStringLiteral("      =%1*%2*%3*%4/10000")
+                  .arg(FormatGeneral(k), FormatGeneral(psi), FormatGeneral(q3), FormatGeneral(area))
+        + ReportLineEnd;
+    report += QStringLiteral("      =%1(L/s)").arg(FormatGeneral(flow2)) + ReportLineEnd;
+}
+
+void ComposeAndCalculate(TCalculationContext &context)
+{
+    context.Outcome.composed = ComposeFormulaInto(*context.CurrentFormula);
+    CalculateByFormula(context);
+}

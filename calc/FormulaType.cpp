@@ -1,0 +1,16 @@
+#include "calc/FormulaType.h"
+
+#include "calc/ArithmeticFault.h"
+
+namespace FormulaType {
+
+double ToLitresPerSecondHectare(double value, int code)
+{
+    if ((code & UnitMillimetresPerHour) == UnitMillimetresPerHour)
+        return ArithmeticFault::Checked(value / 0.006 / 60);
+    if (code & UnitMillimetresPerMinute)
+        return ArithmeticFault::Checked(value / 0.006);
+    return value;
+}
+
+} // namespace FormulaType
