@@ -211,7 +211,7 @@ def interval_parameter(cell, factor=""):
         got = evaluate_parameter(text, p)
         if abs(got - expected) > 1e-9 * max(1.0, abs(expected)):
             raise CatalogueError(f"{text} gives {got} at P={p}, expected {expected}")
-    return text, (v1, v2, v3)
+    return text
 
 
 def single_p_q(a1, b, n, t):
@@ -262,12 +262,12 @@ def storm_row(number, row):
         "source": source_of(row), "hide": "", "reference": row["source_location"],
         "evidence": row["verbatim_flag"], "a1c": "",
     }
-    family = "long" if "长历时" in row["title"] else "short"
-    t_range = LONG_T if family == "long" else SHORT_T
-    long_family = family == "long"
-    family_word = {"short": "短历时", "long": "长历时"}[family] if row["city"] == "广州" else ""
+    long_family = "长历时" in row["title"]
+    t_range = LONG_T if long_family else SHORT_T
+    # 广州 publishes a short- and a long-duration family; the title tells which.
+    family_word = ("长历时" if long_family else "短历时") if row["city"] == "广州" else ""
     suffix = f"（t>{LONG_T[0]}分钟）" if long_family else ""
-    family_rank = 1 if long_family else 0
+    family_rank = int(long_family)
 
     if form.startswith("single_P"):
         p = int(re.match(r"P=(\d+) a only", condition).group(1))
@@ -277,9 +277,9 @@ def storm_row(number, row):
         out["_order"] = (family_rank, 0, p)
     elif form.startswith("interval"):
         low, high = (int(x) for x in re.match(r"P=(\d+)\.\.(\d+) a", condition).groups())
-        a1, _ = interval_parameter(row["a1"], factor=str(PUBLICATION_Q_PER_I))
-        b, _ = interval_parameter(row["b"])
-        n, _ = interval_parameter(row["n"])
+        a1 = interval_parameter(row["a1"], factor=str(PUBLICATION_Q_PER_I))
+        b = interval_parameter(row["b"])
+        n = interval_parameter(row["n"])
         for cell in (row["a1"], row["b"], row["n"]):
             p3 = float(cell.split(";")[2])
             if p3 >= low:
@@ -296,8 +296,8 @@ def storm_row(number, row):
                    a1=row["a1"], c=row["c"], b=row["b"], n=row["n"])
         if calc is None:
             # No range was seen in these publications; the formula applies as is.
-            key = next(w for p, c, w, name, k in ZONES if name == zone) or zone
-            out.update(condition="", title=PLAIN_TITLES[key])
+            word = next(w for _, _, w, name, _ in ZONES if name == zone)
+            out.update(condition="", title=PLAIN_TITLES[word or zone])
             out["_order"] = (0, 0, 0)
         else:
             if not long_family:
@@ -324,6 +324,8 @@ def build_storm(material):
         for column in STORM_COLUMNS:
             if column not in row:
                 raise CatalogueError(f"id {row['id']}: column {column} not set")
+        if row["type"] not in TWELVE_CODES:
+            raise CatalogueError(f"id {row['id']}: type {row['type']} is not one of the twelve codes")
     return sorted(rows, key=lambda r: r["id"])
 
 
