@@ -1,0 +1,211 @@
+// The single-formula calculation and its report, laid out with a
+// deterministic text-width measure: 6 pixels per ASCII character, 12 for
+// every other character.
+
+#include "calc/FormulaReport.h"
+#include "data/OmbrolexError.h"
+
+#include <QTest>
+
+class TestFormulaReport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void workedExample();
+    void formulaBlockLines_data();
+    void formulaBlockLines();
+    void unitConversion_data();
+    void unitConversion();
+    void padToWidth_data();
+    void padToWidth();
+    void evaluationFailureKeepsEarlierLines_data();
+    void evaluationFailureKeepsEarlierLines();
+};
+
+static int TestWidth(const QString &text)
+{
+    int width = 0;
+    for (const QChar c : text)
+        width += c.unicode() < 128 ? 6 : 12;
+    return width;
+}
+
+static QString Blanks(int count)
+{
+    return QString(count, QLatin1Char(' '));
+}
+
+struct ReportFixture
+{
+    ReportFixture() { Input(2, 10, 1, 500, 0.65); }
+
+    void Input(double p, double t, double k, double f, double psi)
+    {
+        context.InputData.A_重现期 = p;
+        context.InputData.A_降雨历时 = t;
+        context.InputData.A_流量校正系数 = k;
+        context.InputData.A_汇水面积 = f;
+        context.InputData.A_综合径流系数 = psi;
+    }
+
+    // Calculates a free-form formula whose value is the given number.
+    QString CalculateConstant(const QString &value, int type)
+    {
+        formula.Formula_Type = type;
+        formula.a1 = QStringLiteral("@");
+        formula.c = value;
+        formula.a1c = QStringLiteral("1");
+        context.CurrentFormula = &formula;
+        ComposeFormulaInto(formula);
+        context.CalcReport = QStringLiteral("计算过程：\r\n");
+        CalculateByFormula(context);
+        return context.CalcReport;
+    }
+
+    TFormulaList list;
+    TFormulaObject scratch;
+    TFormulaObject formula;
+    TCalculationContext context{list, scratch, TestWidth};
+};
+
+void TestFormulaReport::workedExample()
+{
+    ReportFixture fixture;
+    const QString report = fixture.CalculateConstant(QStringLiteral("256.3456"), 0x0011);
+    // 168 and 138 pixels wide before padding: 9 and 14 blanks reach 220.
+    const QString expected = QStringLiteral("计算过程：\r\n"
+                                            "暴雨强度公式：\r\n"
+                                            "      q=256.3456/1 (L/s.ha)\r\n"
+                                            "其中：\r\n")
+        + QStringLiteral("      重现期         P = 2年") + Blanks(9) + QStringLiteral("  降雨历时 t = 10分钟\r\n")
+        + QStringLiteral("      流量校正系数k = 1") + Blanks(14) + QStringLiteral("汇水面积 F = 500m2 \r\n")
+        + QStringLiteral("      综合径流系数ψ = 0.65 \r\n"
+                         "计算 ： \r\n"
+                         "      暴雨强度q = 256.346(L/S.ha)\r\n"
+                         "      雨水流量Q = K*ψ*q*F/10000\r\n"
+                         "      =1*0.65*256.346*500/10000\r\n"
+                         "      =8.33(L/s)\r\n");
+    QCOMPARE(report, expected);
+}
+
+void TestFormulaReport::formulaBlockLines_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("area");
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QString>("block");
+
+    const QString head = QStringLiteral("暴雨强度公式：\r\n      q=2011(1+0.811lgP)/(t+8)^0.711 (L/s.ha)\r\n");
+    QTest::newRow("empty source, area and condition omit their lines") << "" << "" << "" << head;
+    QTest::newRow("blank-only texts omit their lines") << "  " << " \t" << "   " << head;
+    QTest::newRow("source and area are printed untrimmed")
+        << " 北京市水务局 " << "北京市" << "" << head + QStringLiteral("      公式出处： 北京市水务局 \r\n      适用地区：北京市\r\n");
+    QTest::newRow("a condition prints the title, not the condition")
+        << "" << "" << "P≤10" << head + QStringLiteral("      适用条件：重现期不大于10年\r\n");
+}
+
+void TestFormulaReport::formulaBlockLines()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, area);
+    QFETCH(QString, condition);
+    QFETCH(QString, block);
+    ReportFixture fixture;
+    TFormulaObject &formula = fixture.formula;
+    formula.Formula_Type = 4369;
+    formula.a1 = QStringLiteral("2011");
+    formula.c = QStringLiteral("0.811");
+    formula.b = QStringLiteral("8");
+    formula.n = QStringLiteral("0.711");
+    formula.A_source = source;
+    formula.A_Area = area;
+    formula.A_condition = condition;
+    formula.A_title = QStringLiteral("重现期不大于10年");
+    fixture.context.CurrentFormula = &formula;
+    ComposeFormulaInto(formula);
+    CalculateByFormula(fixture.context);
+    const QString &report = fixture.context.CalcReport;
+    QCOMPARE(report.left(report.indexOf(QStringLiteral("其中："))), block);
+    QCOMPARE(formula.A_计算公式, QStringLiteral("2011*(1+0.811*(10g2))/(10+8)^(0.711)"));
+}
+
+void TestFormulaReport::unitConversion_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("qLine");
+
+    QTest::newRow("mm/h is divided by 0.006 and by 60") << "100" << 0x0032 << "      暴雨强度q = 277.778(L/S.ha)";
+    QTest::newRow("mm/min is divided by 0.006") << "1.5" << 0x0022 << "      暴雨强度q = 250(L/S.ha)";
+    QTest::newRow("no unit bit takes the value as q") << "1.5" << 0x0001 << "      暴雨强度q = 1.5(L/S.ha)";
+    QTest::newRow("q is rounded half up to three decimals") << "123.4567" << 0x0011
+                                                            << "      暴雨强度q = 123.457(L/S.ha)";
+    QTest::newRow("a negative q is cut toward zero") << "(0-1.2349)" << 0x0011 << "      暴雨强度q = -1.234(L/S.ha)";
+}
+
+void TestFormulaReport::unitConversion()
+{
+    QFETCH(QString, value);
+    QFETCH(int, type);
+    QFETCH(QString, qLine);
+    ReportFixture fixture;
+    const QStringList lines = fixture.CalculateConstant(value, type).split(QStringLiteral("\r\n"));
+    QVERIFY(lines.contains(qLine));
+}
+
+void TestFormulaReport::padToWidth_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("padded");
+
+    QTest::newRow("padded until at least the width") << "abc" << 40 << "abc    ";
+    QTest::newRow("exact width needs no pad") << "abcd" << 24 << "abcd";
+    QTest::newRow("a text wider than the width is unchanged") << "重现期重现期重现期重现期重现期重现期重现期" << 220
+                                                              << "重现期重现期重现期重现期重现期重现期重现期";
+}
+
+void TestFormulaReport::padToWidth()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(QString, padded);
+    QCOMPARE(PadToWidth(text, width, QLatin1Char(' '), TestWidth), padded);
+}
+
+void TestFormulaReport::evaluationFailureKeepsEarlierLines_data()
+{
+    QTest::addColumn<double>("p");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("P below 0.0001 splits at its exponent sign") << 0.00005 << "无法识别的数值!";
+    QTest::newRow("P of zero takes the logarithm of zero") << 0.0 << "Floating point division by zero";
+}
+
+void TestFormulaReport::evaluationFailureKeepsEarlierLines()
+{
+    QFETCH(double, p);
+    QFETCH(QString, message);
+    ReportFixture fixture;
+    fixture.Input(p, 10, 1, 500, 0.65);
+    TFormulaObject &formula = fixture.formula;
+    formula.Formula_Type = 4369;
+    formula.a1 = QStringLiteral("2011");
+    formula.c = QStringLiteral("0.811");
+    formula.b = QStringLiteral("8");
+    formula.n = QStringLiteral("0.711");
+    fixture.context.CurrentFormula = &formula;
+    ComposeFormulaInto(formula);
+    fixture.context.CalcReport = QStringLiteral("计算过程：\r\n");
+    try {
+        CalculateByFormula(fixture.context);
+        QFAIL("no error");
+    } catch (const OmbrolexError &error) {
+        QCOMPARE(error.message(), message);
+    }
+    QCOMPARE(fixture.context.CalcReport, QStringLiteral("计算过程：\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestFormulaReport)
+#include "tst_formulareport.moc"

@@ -1,0 +1,147 @@
+// The evaluator: grammar, left-associativity, constants, and every failure
+// with its exact message, arithmetic faults included.
+
+#include "calc/UnitFormula.h"
+#include "data/OmbrolexError.h"
+
+#include <QTest>
+
+#include <cmath>
+
+class TestUnitFormula : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void evaluates_data();
+    void evaluates();
+    void exactValues_data();
+    void exactValues();
+    void fails_data();
+    void fails();
+    void objectCanBeReused();
+};
+
+void TestUnitFormula::evaluates_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("multiplication before addition, power before both") << "2+3*4^2" << 50.0;
+    QTest::newRow("power is left-associative") << "2^3^2" << 64.0;
+    QTest::newRow("logarithm binds tighter than a product on its right") << "10g100*2" << 4.0;
+    QTest::newRow("logarithm binds tighter than a product on its left") << "2*10g100" << 4.0;
+    QTest::newRow("common logarithm of 1000") << "10g1000" << 3.0;
+    QTest::newRow("logarithm is left-associative") << "2g16g4" << 1.0;
+    QTest::newRow("subtraction is left-associative") << "10-4-3" << 3.0;
+    QTest::newRow("division is left-associative") << "64/4/2" << 8.0;
+    QTest::newRow("blanks inside a number are dropped") << "1 000+1" << 1001.0;
+    QTest::newRow("exponent without sign stays one number") << "1e5" << 100000.0;
+    QTest::newRow("capital exponent letter") << "2.5E2" << 250.0;
+    QTest::newRow("number with a leading point") << ".5*4" << 2.0;
+    QTest::newRow("three blanks evaluate to zero") << "   " << 0.0;
+    QTest::newRow("an unmatched closing parenthesis is ignored") << "1+2)" << 3.0;
+    QTest::newRow("two bracketed operands without operator give zero") << "(3)(4)" << 0.0;
+    QTest::newRow("a coefficient before a bracket is left over") << "2(3+4)" << 7.0;
+    QTest::newRow("empty brackets give zero") << "()" << 0.0;
+    QTest::newRow("division by zero gives zero") << "5/0" << 0.0;
+    QTest::newRow("zero divided by zero gives zero") << "0/0" << 0.0;
+    QTest::newRow("negative whole exponent is a reciprocal") << "2^(3-5)" << 0.25;
+    QTest::newRow("exponent zero gives one, also for base zero") << "0^0" << 1.0;
+    QTest::newRow("fractional exponent") << "16^0.5" << 4.0;
+    QTest::newRow("zero to a fractional power is zero") << "0^0.5" << 0.0;
+    QTest::newRow("negative base to an odd whole power") << "(0-2)^3" << -8.0;
+    QTest::newRow("underflow to zero is no fault") << "0.1^400" << 0.0;
+    QTest::newRow("negative power of a small base stays finite") << "(10^(0-200))^(0-1)" << 1e200;
+    QTest::newRow("composed style-one formula")
+        << "2011*(1+0.811*(10g2))/(10+8)^(0.711)" << 2011 * (1 + 0.811 * std::log10(2.0)) / std::pow(18.0, 0.711);
+}
+
+void TestUnitFormula::evaluates()
+{
+    QFETCH(QString, expression);
+    QFETCH(double, expected);
+    const double value = TFormula().Calc(expression);
+    if (expected == 0)
+        QCOMPARE(value, 0.0);
+    else
+        QCOMPARE(value, expected);
+}
+
+// Results that must come out bit for bit, not only within rounding.
+void TestUnitFormula::exactValues_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("pi constant is the short decimal 3.1415926") << "∏*2" << 2 * 3.1415926;
+    QTest::newRow("e is the short decimal 2.71828") << "e" << 2.71828;
+    QTest::newRow("natural logarithm of 1 is zero") << "eg1" << 0.0;
+    QTest::newRow("natural logarithm uses the stored e")
+        << "eg10" << std::log2(10.0) / std::log2(2.71828);
+    QTest::newRow("whole power by repeated multiplication") << "1.1^3" << 1.1 * 1.1 * 1.1;
+}
+
+void TestUnitFormula::exactValues()
+{
+    QFETCH(QString, expression);
+    QFETCH(double, expected);
+    QVERIFY2(TFormula().Calc(expression) == expected, qPrintable(QString::number(TFormula().Calc(expression), 'g', 17)));
+}
+
+void TestUnitFormula::fails_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("empty text is invalid") << "" << "无效的表达式";
+    QTest::newRow("signed exponent splits into an unknown operand") << "1e-5" << "无法识别的数值!";
+    QTest::newRow("unary minus has no left operand") << "-5" << "Unbalanced stack or queue operation";
+    QTest::newRow("plus followed by minus") << "(10+-2)" << "Unbalanced stack or queue operation";
+    QTest::newRow("two operators in a row") << "2**3" << "Unbalanced stack or queue operation";
+    QTest::newRow("an open parenthesis reaches the evaluator") << "(1+2" << "无法识别的数值!";
+    QTest::newRow("a lone operator is no operand") << "+" << "无法识别的数值!";
+    QTest::newRow("a letter that was not replaced") << "2+x" << "无法识别的数值!";
+    QTest::newRow("only lower-case g is the logarithm") << "10GP" << "无法识别的数值!";
+    QTest::newRow("constants are case-sensitive") << "E*2" << "无法识别的数值!";
+    QTest::newRow("a number written before a constant") << "2∏" << "无法识别的数值!";
+    QTest::newRow("a tab is an operand character") << "1\t+2" << "无法识别的数值!";
+    QTest::newRow("a number too large for a double") << "1e400" << "无法识别的数值!";
+    QTest::newRow("logarithm of zero") << "10g0" << "Floating point division by zero";
+    QTest::newRow("logarithm to base zero") << "0g10" << "Floating point division by zero";
+    QTest::newRow("logarithm to base one") << "1g10" << "Floating point division by zero";
+    QTest::newRow("logarithm of one to base one is undefined") << "1g1" << "Invalid floating point operation";
+    QTest::newRow("logarithm of a negative number") << "10g(0-5)" << "Invalid floating point operation";
+    QTest::newRow("logarithm to a negative base") << "(0-10)g5" << "Invalid floating point operation";
+    QTest::newRow("zero to a negative whole power") << "0^(0-1)" << "Floating point division by zero";
+    QTest::newRow("negative base to a fractional power") << "(0-8)^0.5" << "Invalid floating point operation";
+    QTest::newRow("whole power too large") << "10^400" << "Floating point overflow";
+    QTest::newRow("fractional power too large") << "10^400.5" << "Floating point overflow";
+    QTest::newRow("huge whole exponent") << "1.5^2147483647" << "Floating point overflow";
+    QTest::newRow("product too large") << "1e300*1e300" << "Floating point overflow";
+    QTest::newRow("sum too large") << "1e308+1e308" << "Floating point overflow";
+    QTest::newRow("difference too large") << "0-1e308-1e308" << "Floating point overflow";
+    QTest::newRow("quotient too large") << "1e300/(1/1e300)" << "Floating point overflow";
+}
+
+void TestUnitFormula::fails()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, message);
+    try {
+        const double value = TFormula().Calc(expression);
+        QFAIL(qPrintable(QStringLiteral("no error, value %1").arg(value)));
+    } catch (const OmbrolexError &error) {
+        QCOMPARE(error.message(), message);
+    }
+}
+
+void TestUnitFormula::objectCanBeReused()
+{
+    const TFormula formula;
+    QVERIFY_THROWS_EXCEPTION(OmbrolexError, formula.Calc(QStringLiteral("(1+")));
+    QCOMPARE(formula.Calc(QStringLiteral("1+2")), 3.0);
+}
+
+QTEST_GUILESS_MAIN(TestUnitFormula)
+#include "tst_unitformula.moc"
