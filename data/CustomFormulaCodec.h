@@ -1,0 +1,38 @@
+// Bytes of the custom formula file to lines and back.
+//
+// A byte-order mark selects UTF-8, UTF-16 LE or UTF-16 BE; without one the
+// file is GBK (code page 936) on every platform, since the files travel to
+// and from Chinese Windows systems. CR LF, a lone CR and a lone LF each end a
+// line; written lines all end with CR LF, after the mark of the encoding.
+// Bytes that do not decode, or characters the encoding cannot hold, are
+// errors: replacing them would garble the user's lines on the next save.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+enum class TCustomFileEncoding {
+    Gbk,     // no mark; also the encoding of a file the program creates
+    Utf8,    // EF BB BF
+    Utf16LE, // FF FE
+    Utf16BE, // FE FF
+};
+
+struct TCustomFileText
+{
+    TCustomFileEncoding encoding = TCustomFileEncoding::Gbk;
+    QStringList lines;
+};
+
+namespace CustomFormulaCodec {
+
+// Throws OmbrolexError naming the file and the first line that does not decode.
+TCustomFileText decode(const QByteArray &bytes, const QString &path);
+
+// Throws OmbrolexError naming the file and the first line the encoding cannot hold.
+QByteArray encode(const TCustomFileText &text, const QString &path);
+
+QString encodingName(TCustomFileEncoding encoding);
+
+} // namespace CustomFormulaCodec

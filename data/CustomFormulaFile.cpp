@@ -1,0 +1,329 @@
+#include "data/CustomFormulaFile.h"
+
+#include "data/CustomFormulaLine.h"
+#include "data/FormulaList.h"
+#include "data/OmbrolexError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+using CustomFormulaLine::Kind;
+
+namespace {
+
+// A formula line has these nine fields; later ones are ignored.
+constexpr qsizetype FormulaFieldCount = 9;
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+OmbrolexError tooFewFields(const QString &path, qsizetype index, qsizetype count)
+{
+    return OmbrolexError(QStringLiteral("自定义公式文件“%1”第%2行只有%3个字段，公式行应有%4个以“|”分隔的字段。"
+                                        "请修改或删除这一行。")
+                             .arg(shown(path))
+                             .arg(index + 1)
+                             .arg(count)
+                             .arg(FormulaFieldCount));
+}
+
+OmbrolexError notAnInteger(const QString &path, qsizetype index, int fieldNumber, const QString &what,
+                           const QString &value)
+{
+    return OmbrolexError(QStringLiteral("自定义公式文件“%1”第%2行的第%3个字段（%4）“%5”不是整数。请修改或删除这一行。")
+                             .arg(shown(path))
+                             .arg(index + 1)
+                             .arg(fieldNumber)
+                             .arg(what, value));
+}
+
+// Ids are written and compared as plain digits: anything else would be read
+// back as a different line class or break the allocation of new ids.
+bool readId(const QString &id, qint64 &value)
+{
+    if (id.isEmpty() || id.size() > 18)
+        return false;
+    for (const QChar ch : id) {
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return false;
+    }
+    value = id.toLongLong();
+    return true;
+}
+
+// The format has no escapes: a "|" or a line break would split the value, and
+// a leading quote would make the reader take the rest of the line as one field.
+void checkStorable(const QString &label, const QString &value)
+{
+    QString problem;
+    if (value.contains(QLatin1Char('|')))
+        problem = QStringLiteral("含有“|”，而“|”在自定义公式文件中用来分隔各项");
+    else if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
+        problem = QStringLiteral("含有换行");
+    else if (value.trimmed().startsWith(QLatin1Char('"')))
+        problem = QStringLiteral("以双引号开头，读回时会与后面各项连在一起");
+    if (!problem.isEmpty())
+        throw OmbrolexError(QStringLiteral("%1“%2”%3，无法写入自定义公式文件。请修改后再试。").arg(label, value, problem));
+}
+
+QString formulaLine(const QString &id, const TCustomFormulaValues &values)
+{
+    checkStorable(QStringLiteral("省份"), values.province);
+    checkStorable(QStringLiteral("城市"), values.city);
+    checkStorable(QStringLiteral("A1"), values.a1);
+    checkStorable(QStringLiteral("C"), values.c);
+    checkStorable(QStringLiteral("A1C"), values.a1c);
+    checkStorable(QStringLiteral("b"), values.b);
+    checkStorable(QStringLiteral("n"), values.n);
+    return QStringList{id,       values.province, values.city, QString::number(values.formCode),
+                       values.a1, values.c,        values.a1c,  values.b,
+                       values.n}
+        .join(QLatin1Char('|'));
+}
+
+} // namespace
+
+TCustomFormulaLines::TCustomFormulaLines(QString path)
+    : m_path(std::move(path))
+{
+}
+
+void TCustomFormulaLines::LoadCustomFormulas()
+{
+    if (!QFileInfo::exists(m_path)) {
+        m_loadError.clear();
+        return;
+    }
+    try {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw OmbrolexError(QStringLiteral("无法读取自定义公式文件“%1”：%2").arg(shown(m_path), file.errorString()));
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw OmbrolexError(QStringLiteral("无法读取自定义公式文件“%1”：%2").arg(shown(m_path), file.errorString()));
+        TCustomFileText text = CustomFormulaCodec::decode(bytes, m_path);
+        m_lines = std::move(text.lines);
+        m_encoding = text.encoding;
+        m_loadError.clear();
+    } catch (const OmbrolexError &error) {
+        m_loadError = error.message();
+        throw;
+    }
+}
+
+void TCustomFormulaLines::requireReadable() const
+{
+    if (!m_loadError.isEmpty())
+        throw OmbrolexError(QStringLiteral("自定义公式文件“%1”未能读取，为免覆盖其中的内容，这次修改没有保存。"
+                                           "请修正文件后重新启动程序。")
+                                .arg(shown(m_path)));
+}
+
+void TCustomFormulaLines::save(const QStringList &lines)
+{
+    requireReadable();
+    const QByteArray bytes = CustomFormulaCodec::encode({m_encoding, lines}, m_path);
+
+    // QSaveFile writes beside the file and renames over it, so a crash, a
+    // full disk or a killed process leaves the old file or the new one.
+    QSaveFile file(m_path);
+    auto failed = [&] {
+        return OmbrolexError(QStringLiteral("无法保存自定义公式文件“%1”：%2。修改没有保存，文件保持原样。")
+                                 .arg(shown(m_path), file.errorString()));
+    };
+    // Unbuffered, because QSaveFile::commit() does not notice a failure of
+    // the final flush of its buffer and would rename a torn file into place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw failed();
+    // A short write (full disk, size limit) carries no reason; writing the
+    // rest makes the system give one.
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            const OmbrolexError error = failed();
+            file.cancelWriting();
+            throw error;
+        }
+        done += written;
+    }
+    if (!file.commit())
+        throw failed();
+    m_lines = lines;
+}
+
+QString TCustomFormulaLines::AppendCustomFormula(const TCustomFormulaValues &values)
+{
+    std::set<qint64> used;
+    QStringList hidden;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const Kind kind = CustomFormulaLine::kind(m_lines[i]);
+        if (kind != Kind::Formula && kind != Kind::HiddenIds)
+            continue;
+        const QStringList fields = CustomFormulaLine::fields(m_lines[i]);
+        bool ok = false;
+        const qint64 id = fields.constFirst().trimmed().toLongLong(&ok);
+        if (!ok)
+            throw notAnInteger(m_path, i, 1, QStringLiteral("公式编号"), fields.constFirst().trimmed());
+        used.insert(id);
+        // A user id that stands among the hidden ids would vanish the moment
+        // it is added, so it is not free either.
+        if (kind == Kind::HiddenIds)
+            hidden += fields.mid(1);
+    }
+
+    qint64 id = FirstUserId;
+    while (used.count(id) != 0 || hidden.contains(QString::number(id)))
+        ++id;
+    const QString idText = QString::number(id);
+    save(m_lines + QStringList{formulaLine(idText, values)});
+    return idText;
+}
+
+void TCustomFormulaLines::ReplaceCustomFormula(const QString &id, const TCustomFormulaValues &values)
+{
+    qint64 value = 0;
+    if (!readId(id, value) || value <= 0)
+        throw OmbrolexError(QStringLiteral("公式编号“%1”不是正整数，无法写入自定义公式文件。").arg(id));
+    save(m_lines + QStringList{formulaLine(id, values)});
+}
+
+bool TCustomFormulaLines::RemoveCustomFormula(const QString &id)
+{
+    QStringList kept;
+    kept.reserve(m_lines.size());
+    for (const QString &line : m_lines) {
+        if (CustomFormulaLine::kind(line) == Kind::Formula
+            && CustomFormulaLine::fields(line).constFirst().trimmed() == id)
+            continue;
+        kept.append(line);
+    }
+    if (kept.size() == m_lines.size())
+        return false;
+    save(kept);
+    return true;
+}
+
+bool TCustomFormulaLines::HideCatalogueFormula(const QString &id)
+{
+    qint64 value = 0;
+    if (!readId(id, value) || value >= CatalogueIdLimit)
+        return false;
+
+    QStringList lines = m_lines;
+    bool added = false;
+    for (QString &line : lines) {
+        if (CustomFormulaLine::kind(line) == Kind::HiddenIds) {
+            line = CustomFormulaLine::joinQuoted(CustomFormulaLine::fields(line) << id);
+            added = true;
+            break;
+        }
+    }
+    if (!added)
+        lines.append(QStringLiteral("0|") + id);
+    save(lines);
+    return true;
+}
+
+QStringList TCustomFormulaLines::provinces() const
+{
+    QStringList result;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        if (CustomFormulaLine::kind(m_lines[i]) != Kind::Formula)
+            continue;
+        const QStringList fields = CustomFormulaLine::fields(m_lines[i]);
+        if (fields.size() < 2)
+            throw tooFewFields(m_path, i, fields.size());
+        const QString province = fields[1].trimmed();
+        if (!result.contains(province))
+            result.append(province);
+    }
+    return result;
+}
+
+QStringList TCustomFormulaLines::cities(const QString &province) const
+{
+    QStringList result;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        if (CustomFormulaLine::kind(m_lines[i]) != Kind::Formula)
+            continue;
+        const QStringList fields = CustomFormulaLine::fields(m_lines[i]);
+        if (fields.size() < 2)
+            throw tooFewFields(m_path, i, fields.size());
+        if (fields[1].trimmed() != province)
+            continue;
+        if (fields.size() < 3)
+            throw tooFewFields(m_path, i, fields.size());
+        const QString city = fields[2].trimmed();
+        if (!result.contains(city))
+            result.append(city);
+    }
+    return result;
+}
+
+QStringList TCustomFormulaLines::cityListHiddenIds() const
+{
+    for (const QString &line : m_lines) {
+        if (line.trimmed().startsWith(QLatin1Char('0')))
+            return CustomFormulaLine::fields(line).mid(1);
+    }
+    return {};
+}
+
+QStringList TCustomFormulaLines::hiddenIds() const
+{
+    for (const QString &line : m_lines) {
+        if (CustomFormulaLine::kind(line) == Kind::HiddenIds)
+            return CustomFormulaLine::fields(line).mid(1);
+    }
+    return {};
+}
+
+void TCustomFormulaLines::mergeCity(TFormulaList &list, const QString &province, const QString &city) const
+{
+    std::vector<std::unique_ptr<TFormulaObject>> records;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        if (CustomFormulaLine::kind(m_lines[i]) != Kind::Formula)
+            continue;
+        const QStringList fields = CustomFormulaLine::fields(m_lines[i]);
+        if (fields.size() < 2)
+            throw tooFewFields(m_path, i, fields.size());
+        if (fields[1].trimmed() != province)
+            continue;
+        if (fields.size() < 3)
+            throw tooFewFields(m_path, i, fields.size());
+        if (fields[2].trimmed() != city)
+            continue;
+        if (fields.size() < FormulaFieldCount)
+            throw tooFewFields(m_path, i, fields.size());
+
+        auto record = std::make_unique<TFormulaObject>();
+        bool ok = false;
+        record->Formula_Type = fields[3].trimmed().toInt(&ok);
+        if (!ok)
+            throw notAnInteger(m_path, i, 4, QStringLiteral("公式形式代码"), fields[3].trimmed());
+        record->id = fields[0].trimmed();
+        record->a1 = fields[4].trimmed();
+        record->c = fields[5].trimmed();
+        record->a1c = fields[6].trimmed();
+        record->b = fields[7].trimmed();
+        record->n = fields[8].trimmed();
+        record->A_title = QStringLiteral("自定义");
+        records.push_back(std::move(record));
+    }
+
+    for (auto &record : records) {
+        const QString id = record->id;
+        list.removeAll(id);
+        list.append(id, std::move(record));
+    }
+    for (const QString &id : hiddenIds())
+        list.removeAll(id);
+}

@@ -1,0 +1,594 @@
+// The custom formula file on disk: reading, the four writing operations, the
+// encodings and line ends it keeps, and saves that fail. Real files in
+// temporary folders throughout; the catalogue side is a real SQLCipher file.
+
+#include "data/CustomFormulaFile.h"
+#include "data/FormulaDatabase.h"
+#include "data/FormulaList.h"
+#include "data/OmbrolexError.h"
+#include "support/CatalogueFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+namespace {
+
+const QString FileName = QStringLiteral("自定义暴雨强度公式.txt");
+
+enum class Operation { Append, Replace, Remove, Hide };
+
+QByteArray gbk(const QString &text)
+{
+    QStringEncoder encoder("GBK");
+    return encoder(text);
+}
+
+// Lines as the program writes them: each one ended by CR LF.
+QString crlf(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+TCustomFormulaValues wuhan(const QString &a1 = QStringLiteral("9.686"))
+{
+    return {QStringLiteral("湖北"),  QStringLiteral("武汉"), 4386, a1, QStringLiteral("0.887"), {},
+            QStringLiteral("11.23"), QStringLiteral("0.658")};
+}
+
+QString wuhanLine(const QString &id, const QString &a1 = QStringLiteral("9.686"))
+{
+    return id + QStringLiteral("|湖北|武汉|4386|") + a1 + QStringLiteral("|0.887||11.23|0.658");
+}
+
+void apply(TCustomFormulaLines &lines, Operation operation, const QString &id, const TCustomFormulaValues &values)
+{
+    switch (operation) {
+    case Operation::Append:
+        lines.AppendCustomFormula(values);
+        break;
+    case Operation::Replace:
+        lines.ReplaceCustomFormula(id, values);
+        break;
+    case Operation::Remove:
+        lines.RemoveCustomFormula(id);
+        break;
+    case Operation::Hide:
+        lines.HideCatalogueFormula(id);
+        break;
+    }
+}
+
+// Keeps the file size limit for one scope, as a full disk would.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_old{};
+};
+
+} // namespace
+
+class TestCustomFormulaFile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstAdditionCreatesGbkFile();
+    void newId_data();
+    void newId();
+    void modifyAndDeleteAgainstTheCatalogue();
+    void commentsAndBlankLinesSurvive_data();
+    void commentsAndBlankLinesSurvive();
+    void hideCatalogueFormula_data();
+    void hideCatalogueFormula();
+    void encodingIsKept_data();
+    void encodingIsKept();
+    void gbkFileWrittenBackByteForByte();
+    void lineEnds_data();
+    void lineEnds();
+    void missingFileLeavesLinesAsTheyWere();
+    void writingRefused_data();
+    void writingRefused();
+    void failedSaveKeepsTheOldFile_data();
+    void failedSaveKeepsTheOldFile();
+    void unreadableFileBlocksSaving_data();
+    void unreadableFileBlocksSaving();
+};
+
+void TestCustomFormulaFile::firstAdditionCreatesGbkFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(FileName);
+    TCustomFormulaLines lines(path);
+    lines.LoadCustomFormulas();
+    QVERIFY(lines.lines().isEmpty());
+    QVERIFY(lines.provinces().isEmpty());
+    QVERIFY(lines.hiddenIds().isEmpty());
+
+    QCOMPARE(lines.AppendCustomFormula(wuhan()), QStringLiteral("50001"));
+    // GBK without a mark: 湖北 is BA FE B1 B1, 武汉 CE E4 BA BA.
+    QCOMPARE(readBytes(path), QByteArray("50001|\xBA\xFE\xB1\xB1|\xCE\xE4\xBA\xBA|4386|9.686|0.887||11.23|0.658\r\n"));
+    QCOMPARE(lines.encoding(), TCustomFileEncoding::Gbk);
+    QCOMPARE(lines.lines(), QStringList{wuhanLine("50001")});
+}
+
+void TestCustomFormulaFile::newId_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("gap between user ids is filled") << QStringList{wuhanLine("50001"), wuhanLine("50003")} << "50002";
+    QTest::newRow("every id in use gives the one after")
+        << QStringList{wuhanLine("50003"), wuhanLine("50001"), wuhanLine("50002")} << "50004";
+    QTest::newRow("catalogue ids and repeated lines change nothing")
+        << QStringList{wuhanLine("12"), wuhanLine("50001"), wuhanLine("50001")} << "50002";
+    QTest::newRow("first field is read trimmed") << QStringList{QStringLiteral(" 50001 |湖北|武汉|1|1|1|1|1|1")}
+                                                 << "50002";
+    QTest::newRow("an id standing among the hidden ids is not reused")
+        << QStringList{QStringLiteral("0|12|50001")} << "50002";
+    QTest::newRow("a comment takes no id") << QStringList{QStringLiteral("// ") + wuhanLine("50001")} << "50001";
+}
+
+void TestCustomFormulaFile::newId()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(FileName);
+    writeBytes(path, gbk(crlf(existing)));
+    TCustomFormulaLines lines(path);
+    lines.LoadCustomFormulas();
+
+    QCOMPARE(lines.AppendCustomFormula(wuhan()), expected);
+    QCOMPARE(readBytes(path), gbk(crlf(existing << wuhanLine(expected))));
+}
+
+void TestCustomFormulaFile::modifyAndDeleteAgainstTheCatalogue()
+{
+    CatalogueFixture fixture;
+    const QString header = CatalogueFixture::stormHeader();
+    auto row = [](int id, const char *city, int prior) {
+        return CatalogueFixture::stormRow(id, QStringLiteral("湖北"), QString::fromUtf8(city), 4386, QStringLiteral("1"),
+                                          QStringLiteral("0.8"), {}, QStringLiteral("10"), QStringLiteral("0.7"),
+                                          QStringLiteral("T%1").arg(id), {}, prior);
+    };
+    const QString databasePath = fixture.storm({header, row(12, "武汉", 2), row(11, "武汉", 1), row(13, "黄石", 1)}).build();
+    TFormulaDatabase catalogue;
+    QCOMPARE(catalogue.open(databasePath, CatalogueFixture::password()).status, TFormulaDatabase::OpenStatus::Opened);
+
+    const QString path = fixture.folder() + QLatin1Char('/') + FileName;
+    TCustomFormulaLines lines(path);
+    lines.LoadCustomFormulas();
+    auto city = [&](const QString &name) {
+        TFormulaList list;
+        for (auto &record : catalogue.cityFormulas(name, QStringLiteral("湖北"))) {
+            const QString id = record->id;
+            list.append(id, std::move(record));
+        }
+        lines.mergeCity(list, QStringLiteral("湖北"), name);
+        QStringList shown;
+        for (int i = 0; i < list.count(); ++i)
+            shown.append(list.idAt(i) + QLatin1Char(' ') + list.at(i)->A_title + QLatin1Char(' ') + list.at(i)->a1);
+        return shown;
+    };
+    const QString wuhanCity = QStringLiteral("武汉");
+
+    lines.ReplaceCustomFormula(QStringLiteral("12"), wuhan(QStringLiteral("20")));
+    QCOMPARE(city(wuhanCity), (QStringList{"11 T11 1", "12 自定义 20"}));
+
+    QCOMPARE(lines.AppendCustomFormula(wuhan(QStringLiteral("30"))), QStringLiteral("50001"));
+    lines.ReplaceCustomFormula(QStringLiteral("50001"), wuhan(QStringLiteral("31")));
+    lines.ReplaceCustomFormula(QStringLiteral("50001"), wuhan(QStringLiteral("32")));
+    QCOMPARE(lines.lines().filter(QStringLiteral("50001|")).size(), 3);
+    QCOMPARE(city(wuhanCity), (QStringList{"11 T11 1", "12 自定义 20", "50001 自定义 32"}));
+
+    QVERIFY(lines.RemoveCustomFormula(QStringLiteral("50001")));
+    QCOMPARE(city(wuhanCity), (QStringList{"11 T11 1", "12 自定义 20"}));
+
+    // Deleting a modified catalogue formula: its lines go and its id is hidden.
+    QVERIFY(lines.RemoveCustomFormula(QStringLiteral("12")));
+    QVERIFY(lines.HideCatalogueFormula(QStringLiteral("12")));
+    QCOMPARE(city(wuhanCity), QStringList{"11 T11 1"});
+    QCOMPARE(readBytes(path), gbk(crlf({QStringLiteral("0|12")})));
+
+    QVERIFY(lines.HideCatalogueFormula(QStringLiteral("13")));
+    QCOMPARE(city(QStringLiteral("黄石")), QStringList{});
+    QCOMPARE(lines.cityListHiddenIds(), (QStringList{"12", "13"}));
+
+    TCustomFormulaLines reread(path);
+    reread.LoadCustomFormulas();
+    QCOMPARE(reread.lines(), lines.lines());
+}
+
+void TestCustomFormulaFile::commentsAndBlankLinesSurvive_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString comment = QStringLiteral("// 我的公式 50001|x");
+    const QString indentedComment = QStringLiteral("  \t// 缩进的注释");
+    const QString spaces = QStringLiteral("   ");
+    const QString huangshi = QStringLiteral("50002|湖北|黄石|4386|1|2||3|4");
+    const QStringList before{comment, QString(), wuhanLine("50001"), spaces, indentedComment, QStringLiteral("0|5"),
+                             huangshi};
+
+    QTest::newRow("adding appends after every line") << int(Operation::Append) << QString()
+                                                     << (QStringList(before) << wuhanLine("50003"));
+    QTest::newRow("modifying appends after every line") << int(Operation::Replace) << QStringLiteral("12")
+                                                        << (QStringList(before) << wuhanLine("12"));
+    QTest::newRow("deleting takes only the formula line")
+        << int(Operation::Remove) << QStringLiteral("50001")
+        << QStringList{comment, QString(), spaces, indentedComment, QStringLiteral("0|5"), huangshi};
+    QTest::newRow("hiding changes only the hidden-ids line")
+        << int(Operation::Hide) << QStringLiteral("12")
+        << QStringList{comment, QString(), wuhanLine("50001"), spaces, indentedComment, QStringLiteral("0|5|12"), huangshi};
+}
+
+void TestCustomFormulaFile::commentsAndBlankLinesSurvive()
+{
+    QFETCH(int, operation);
+    QFETCH(QString, id);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(FileName);
+    writeBytes(path, gbk(crlf({QStringLiteral("// 我的公式 50001|x"), QString(), wuhanLine("50001"), QStringLiteral("   "),
+                               QStringLiteral("  \t// 缩进的注释"), QStringLiteral("0|5"),
+                               QStringLiteral("50002|湖北|黄石|4386|1|2||3|4")})));
+    TCustomFormulaLines lines(path);
+    lines.LoadCustomFormulas();
+
+    apply(lines, Operation(operation), id, wuhan());
+    QCOMPARE(lines.lines(), expected);
+    QCOMPARE(readBytes(path), gbk(crlf(expected)));
+}
+
+void TestCustomFormulaFile::hideCatalogueFormula_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<QStringList>("after");
+
+    QTest::newRow("without a hidden-ids line one is appended")
+        << QStringList{wuhanLine("50001")} << "12" << true << QStringList{wuhanLine("50001"), "0|12"};
+    QTest::newRow("only the first hidden-ids line gets the id")
+        << QStringList{"0|5", "0|6"} << "12" << true << QStringList{"0|5|12", "0|6"};
+    QTest::newRow("the line is written back from its fields, quoting only where needed")
+        << QStringList{" 0 |\"7\"|\"a|b\"|x\"y "} << "12" << true << QStringList{"0 |7|\"a|b\"|\"x\"\"y\"|12"};
+    QTest::newRow("an id already hidden is added again") << QStringList{"0|12"} << "12" << true
+                                                         << QStringList{"0|12|12"};
+    QTest::newRow("49999 is a catalogue id") << QStringList{} << "49999" << true << QStringList{"0|49999"};
+    QTest::newRow("50000 is not a catalogue id and stays visible")
+        << QStringList{"0|5"} << "50000" << false << QStringList{"0|5"};
+    QTest::newRow("a user id stays visible") << QStringList{"0|5"} << "50001" << false << QStringList{"0|5"};
+}
+
+void TestCustomFormulaFile::hideCatalogueFormula()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, id);
+    QFETCH(bool, hidden);
+    QFETCH(QStringList, after);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(FileName);
+    // Written with LF ends: a file that was not saved again keeps them.
+    QString original = before.join(QLatin1Char('\n'));
+    writeBytes(path, gbk(original));
+    TCustomFormulaLines lines(path);
+    lines.LoadCustomFormulas();
+
+    QCOMPARE(lines.HideCatalogueFormula(id), hidden);
+    QCOMPARE(lines.lines(), after);
+    QCOMPARE(readBytes(path), hidden ? gbk(crlf(after)) : gbk(original));
+}
+
+void TestCustomFormulaFile::encodingIsKept_data()
+{
+    QTest::addColumn<QByteArray>("mark");
+    QTest::addColumn<QString>("encodingName");
+    QTest::addColumn<TCustomFileEncoding>("encoding");
+
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") << "UTF-8" << TCustomFileEncoding::Utf8;
+    QTest::newRow("UTF-16 little-endian with its mark")
+        << QByteArray("\xFF\xFE") << "UTF-16LE" << TCustomFileEncoding::Utf16LE;
+    QTest::newRow("UTF-16 big-endian with its mark")
+        << QByteArray("\xFE\xFF") << "UTF-16BE" << TCustomFileEncoding::Utf16BE;
+    QTest::newRow("no mark is GBK") << QByteArray() << "GBK" << TCustomFileEncoding::Gbk;
+}
+
+void TestCustomFormulaFile::encodingIsKept()
+{
+    QFETCH(QByteArray, mark);
+    QFETCH(QString, encodingName);
+    QFETCH(TCustomFileEncoding, encoding);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(FileName);
+    auto encoded = [&](const QStringList &lines) {
+        QStringEncoder encoder(encodingName.toLatin1().constData());
+        return mark + QByteArray(encoder(crlf(lines)));
+    };
+    const QStringList before{QStringLiteral("// 湖北的公式"), wuhanLine("50001")};
+    writeBytes(path, encoded(before));
+
+    TCustomFormulaLines lines(path);
+    lines.LoadCustomFormulas();
+    QCOMPARE(lines.lines(), before);
+    QCOMPARE(lines.encoding(), encoding);
+    QCOMPARE(lines.AppendCustomFormula(wuhan()), QStringLiteral("50002"));
+    QCOMPARE(readBytes(path), encoded(QStringList(before) << wuhanLine("50002")));
+    QVERIFY(lines.RemoveCustomFormula(QStringLiteral("50001")));
+    QCOMPARE(readBytes(path), encoded({QStringLiteral("// 湖北的公式"), wuhanLine("50002")}));
+}
+
+void TestCustomFormulaFile::gbkFileWrittenBackByteForByte()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(FileName);
+    // 自定义 D7 D4 B6 A8 D2 E5, 湖北 BA FE B1 B1, 黄石 BB C6 CA AF; ￥ is A3 A4.
+    const QByteArray original("// \xD7\xD4\xB6\xA8\xD2\xE5 \xA3\xA4\r\n"
+                              "\r\n"
+                              "12|\xBA\xFE\xB1\xB1|\xBB\xC6\xCA\xAF|4386|1|2||3|4\r\n"
+                              "0|7|8\r\n");
+    writeBytes(path, original);
+    TCustomFormulaLines lines(path);
+    lines.LoadCustomFormulas();
+    QCOMPARE(lines.lines(), (QStringList{"// 自定义 ￥", "", "12|湖北|黄石|4386|1|2||3|4", "0|7|8"}));
+
+    const QString id = lines.AppendCustomFormula(wuhan());
+    QVERIFY(lines.RemoveCustomFormula(id));
+    QCOMPARE(readBytes(path), original);
+}
+
+void TestCustomFormulaFile::lineEnds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("CR LF ends a line") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
+    QTest::newRow("lone LF ends a line") << QByteArray("a\nb\n") << QStringList{"a", "b"};
+    QTest::newRow("lone CR ends a line") << QByteArray("a\rb\r") << QStringList{"a", "b"};
+    QTest::newRow("the three mixed") << QByteArray("a\rb\nc\r\nd") << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("LF then CR are two ends") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
+    QTest::newRow("last line without an end is read") << QByteArray("a\r\nb") << QStringList{"a", "b"};
+    QTest::newRow("empty lines between ends are kept") << QByteArray("\r\n\r\na\r\n\r\n") << QStringList{"", "", "a", ""};
+    QTest::newRow("empty file has no lines") << QByteArray() << QStringList{};
+}
+
+void TestCustomFormulaFile::lineEnds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(FileName);
+    writeBytes(path, bytes);
+    TCustomFormulaLines lines(path);
+    lines.LoadCustomFormulas();
+    QCOMPARE(lines.lines(), expected);
+
+    lines.ReplaceCustomFormula(QStringLiteral("12"), wuhan());
+    QCOMPARE(readBytes(path), gbk(crlf(expected << wuhanLine("12"))));
+}
+
+void TestCustomFormulaFile::missingFileLeavesLinesAsTheyWere()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(FileName);
+    writeBytes(path, QByteArray("\xEF\xBB\xBF") + crlf({wuhanLine("50001")}).toUtf8());
+    TCustomFormulaLines lines(path);
+    lines.LoadCustomFormulas();
+    QVERIFY(QFile::remove(path));
+
+    lines.LoadCustomFormulas();
+    QCOMPARE(lines.lines(), QStringList{wuhanLine("50001")});
+    QCOMPARE(lines.encoding(), TCustomFileEncoding::Utf8);
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestCustomFormulaFile::writingRefused_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<TCustomFormulaValues>("values");
+    QTest::addColumn<QString>("message"); // %1 is the file's path
+
+    const QStringList one{wuhanLine("50001")};
+    TCustomFormulaValues bar = wuhan();
+    bar.province = QStringLiteral("湖|北");
+    TCustomFormulaValues lineBreak = wuhan();
+    lineBreak.n = QStringLiteral("0.6\r\n58");
+    TCustomFormulaValues leadingQuote = wuhan();
+    leadingQuote.a1 = QStringLiteral("\"9.686");
+    TCustomFormulaValues notGbk = wuhan();
+    notGbk.city = QStringLiteral("武汉🌧");
+
+    QTest::newRow("adding a value with a bar")
+        << one << int(Operation::Append) << QString() << bar
+        << QStringLiteral("省份“湖|北”含有“|”，而“|”在自定义公式文件中用来分隔各项，无法写入自定义公式文件。请修改后再试。");
+    QTest::newRow("modifying with a bar") << one << int(Operation::Replace) << QStringLiteral("12") << bar
+                                          << QStringLiteral("省份“湖|北”含有“|”，而“|”在自定义公式文件中用来分隔各项，"
+                                                            "无法写入自定义公式文件。请修改后再试。");
+    QTest::newRow("a value with a line break") << one << int(Operation::Append) << QString() << lineBreak
+                                               << QStringLiteral("n“0.6\r\n58”含有换行，无法写入自定义公式文件。请修改后再试。");
+    QTest::newRow("a value beginning with a double quote")
+        << one << int(Operation::Append) << QString() << leadingQuote
+        << QStringLiteral("A1“\"9.686”以双引号开头，读回时会与后面各项连在一起，无法写入自定义公式文件。请修改后再试。");
+    QTest::newRow("modifying under id 0, which would become a hidden-ids line")
+        << one << int(Operation::Replace) << QStringLiteral("0") << wuhan()
+        << QStringLiteral("公式编号“0”不是正整数，无法写入自定义公式文件。");
+    QTest::newRow("a character GBK cannot hold")
+        << one << int(Operation::Append) << QString() << notGbk
+        << QStringLiteral("无法保存自定义公式文件“%1”：第2行含有GBK编码无法表示的字符。文件未作修改。");
+    QTest::newRow("a first field that is not an integer stops adding")
+        << QStringList{QStringLiteral("//"), QStringLiteral("5x|湖北|武汉|1|1|1|1|1|1")} << int(Operation::Append)
+        << QString() << wuhan()
+        << QStringLiteral("自定义公式文件“%1”第2行的第1个字段（公式编号）“5x”不是整数。请修改或删除这一行。");
+}
+
+void TestCustomFormulaFile::writingRefused()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, operation);
+    QFETCH(QString, id);
+    QFETCH(TCustomFormulaValues, values);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(FileName);
+    const QByteArray original = gbk(crlf(before));
+    writeBytes(path, original);
+    TCustomFormulaLines lines(path);
+    lines.LoadCustomFormulas();
+
+    try {
+        apply(lines, Operation(operation), id, values);
+        QFAIL("the operation was not refused");
+    } catch (const OmbrolexError &error) {
+        QCOMPARE(error.message(), message.contains(QLatin1String("%1")) ? message.arg(QDir::toNativeSeparators(path))
+                                                                       : message);
+    }
+    QCOMPARE(lines.lines(), before);
+    QCOMPARE(readBytes(path), original);
+}
+
+void TestCustomFormulaFile::failedSaveKeepsTheOldFile_data()
+{
+    QTest::addColumn<bool>("folderIsAFile");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("the folder of the file is a file") << true << QStringLiteral("Not a directory");
+    QTest::newRow("the disk fills while writing") << false << QStringLiteral("File too large");
+}
+
+void TestCustomFormulaFile::failedSaveKeepsTheOldFile()
+{
+    QFETCH(bool, folderIsAFile);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QString path = dir.filePath(FileName);
+    const QStringList before{QStringLiteral("// 旧文件"), wuhanLine("50001")};
+    const QByteArray original = gbk(crlf(before));
+    writeBytes(path, original);
+    if (folderIsAFile)
+        path = dir.filePath(FileName + QStringLiteral("/") + FileName);
+
+    TCustomFormulaLines lines(path);
+    lines.LoadCustomFormulas();
+    const QStringList loaded = lines.lines();
+    QString message;
+    try {
+        // No output while the limit holds: the test log may be a file too.
+        FileSizeLimit limit(folderIsAFile ? RLIM_INFINITY : rlim_t(original.size() + 8));
+        lines.AppendCustomFormula(wuhan());
+    } catch (const OmbrolexError &error) {
+        message = error.message();
+    }
+    QCOMPARE(message, QStringLiteral("无法保存自定义公式文件“%1”：%2。修改没有保存，文件保持原样。")
+                          .arg(QDir::toNativeSeparators(path), reason));
+    QCOMPARE(lines.lines(), loaded);
+    QCOMPARE(readBytes(dir.filePath(FileName)), original);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{FileName});
+}
+
+void TestCustomFormulaFile::unreadableFileBlocksSaving_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message"); // %1 is the file's path
+
+    QTest::newRow("GBK line with a byte no character continues with")
+        << QByteArray("// ok\r\n50001|\xD7\xFF|x\r\n0|1\r\n")
+        << QStringLiteral("自定义公式文件“%1”第2行不是有效的GBK文字，无法读取。没有字节顺序标记（BOM）的文件按GBK读取；"
+                          "请把文件另存为ANSI或带BOM的UTF-8编码，再重新启动程序。");
+    QTest::newRow("GBK line ending inside a character")
+        << QByteArray("a\r\nb\r\n\xBA\r\n")
+        << QStringLiteral("自定义公式文件“%1”第3行不是有效的GBK文字，无法读取。没有字节顺序标记（BOM）的文件按GBK读取；"
+                          "请把文件另存为ANSI或带BOM的UTF-8编码，再重新启动程序。");
+    QTest::newRow("UTF-8 with its mark and a broken sequence")
+        << QByteArray("\xEF\xBB\xBF"
+                      "a\r\n\xE6\xB9\r\n")
+        << QStringLiteral("自定义公式文件“%1”第2行不是有效的UTF-8文字，无法读取。请修正或删除这一行，再重新启动程序。");
+    QTest::newRow("UTF-16 with an odd last byte")
+        << QByteArray("\xFF\xFE"
+                      "a\0\r\0\n\0b\0c",
+                      11)
+        << QStringLiteral("自定义公式文件“%1”第2行不是有效的UTF-16 LE文字，无法读取。请修正或删除这一行，再重新启动程序。");
+}
+
+void TestCustomFormulaFile::unreadableFileBlocksSaving()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(FileName);
+    const QString shownPath = QDir::toNativeSeparators(path);
+    writeBytes(path, bytes);
+    TCustomFormulaLines lines(path);
+
+    try {
+        lines.LoadCustomFormulas();
+        QFAIL("the file was read");
+    } catch (const OmbrolexError &error) {
+        QCOMPARE(error.message(), message.arg(shownPath));
+    }
+    QVERIFY(lines.lines().isEmpty());
+
+    // Saving now would put the new line where the unread lines were.
+    try {
+        lines.AppendCustomFormula(wuhan());
+        QFAIL("saving over an unread file was not refused");
+    } catch (const OmbrolexError &error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("自定义公式文件“%1”未能读取，为免覆盖其中的内容，这次修改没有保存。请修正文件后重新启动程序。")
+                     .arg(shownPath));
+    }
+    QCOMPARE(readBytes(path), bytes);
+
+    // Once the file is mended it reads and saves again.
+    writeBytes(path, gbk(crlf({wuhanLine("50001")})));
+    lines.LoadCustomFormulas();
+    QCOMPARE(lines.AppendCustomFormula(wuhan()), QStringLiteral("50002"));
+}
+
+QTEST_GUILESS_MAIN(TestCustomFormulaFile)
+#include "tst_customformulafile.moc"
