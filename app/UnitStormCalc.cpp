@@ -1,7 +1,14 @@
 #include "app/UnitStormCalc.h"
 
+#include "calc/Recalculation.h"
+
+#include "app/BalloonHint.h"
 #include "app/FormulaPanel.h"
+#include "app/ItemHintFilter.h"
 #include "app/MessageBoxes.h"
+#include "app/NumericKeyFilter.h"
+#include "app/OmbrolexApplication.h"
+#include "app/OwnerDrawnRowDelegate.h"
 #include "data/OmbrolexError.h"
 #include "data/PictureFolder.h"
 #include "data/Version.h"
@@ -37,6 +44,10 @@ TFormStormCalc::TFormStormCalc(const TAppPaths &paths, const QString &catalogueR
                               | Qt::WindowCloseButtonHint)
     , m_paths(paths)
     , m_catalogueResource(catalogueResource)
+    , m_customLines(paths.CustomFormulaPath)
+    , m_navigator(m_database, m_customLines)
+    , m_calculation(FormulaList, ScratchFormula,
+                    [this](const QString &text) { return QFontMetrics(font()).horizontalAdvance(text); }, &m_database)
 {
     QFont windowFont(QStringLiteral("微软雅黑"));
     windowFont.setPixelSize(scaled(12));
@@ -90,6 +101,16 @@ void TFormStormCalc::buildControls()
     ListBoxCity = new QListWidget;
     ListBoxCity->setObjectName(QStringLiteral("ListBoxCity"));
     place(ListBoxCity, 105, 26, 90, 209);
+    for (QListWidget *list : {ListBoxProvince, ListBoxCity}) {
+        list->setItemDelegate(new TOwnerDrawnRowDelegate(list));
+        list->setUniformItemSizes(true);
+        TItemHintFilter::install(list);
+        // Code selects rows with signals blocked, so this is the user's click.
+        connect(list, &QListWidget::currentRowChanged, this, [this, list](int row) {
+            if (row >= 0)
+                guarded([this, list] { list == ListBoxProvince ? ListBoxProvinceClick() : ListBoxCityClick(); });
+        });
+    }
 
     buttonAdd = new QPushButton(QStringLiteral("添加"));
     buttonAdd->setProperty("tag", 1);
@@ -101,6 +122,7 @@ void TFormStormCalc::buildControls()
     ComboBoxFormulaInCity = new QComboBox;
     ComboBoxFormulaInCity->setObjectName(QStringLiteral("ComboBoxFormulaInCity"));
     place(ComboBoxFormulaInCity, 266, 26, 172, 25, true);
+    connect(ComboBoxFormulaInCity, &QComboBox::activated, this, [this] { guarded([this] { ComboBoxFormulaInCityChange(); }); });
 
     PanelFormula = new TFormulaPanel;
     place(PanelFormula, 210, 56, 228, 42, true);
@@ -154,6 +176,8 @@ void TFormStormCalc::buildControls()
         // Numbers only: no input method composing Chinese text here.
         edit->setAttribute(Qt::WA_InputMethodEnabled, false);
         place(edit, 333, entry.top, 105, 25, true);
+        edit->installEventFilter(new TNumericKeyFilter(edit));
+        edit->installEventFilter(this);
         *entry.edit = edit;
     }
 
@@ -162,6 +186,10 @@ void TFormStormCalc::buildControls()
     ComboBoxRepeatYear->setMaxVisibleItems(10);
     place(ComboBoxRepeatYear, 333, 134, 145, 22, true);
     ComboBoxRepeatYear->hide();
+    connect(ComboBoxRepeatYear, &QComboBox::activated, this, [this] { guarded([this] { ComboBoxRepeatYearChange(); }); });
+
+    BalloonHint1 = new TBalloonHint(this);
+    BalloonHint1->hide();
 
     Memo_Result = new QPlainTextEdit;
     Memo_Result->setObjectName(QStringLiteral("Memo_Result"));
@@ -183,8 +211,11 @@ void TFormStormCalc::buildMenu()
     mniJPG2 = edit->addAction(QStringLiteral("保存公式图片(JPG格式)"));
     mniPNG2 = edit->addAction(QStringLiteral("保存公式图片(PNG格式)"));
     int tag = 1;
-    for (QAction *action : {BMP2, mniJPG2, mniPNG2})
-        action->setData(tag++);
+    for (QAction *action : {BMP2, mniJPG2, mniPNG2}) {
+        action->setData(tag);
+        connect(action, &QAction::triggered, this, [this, tag] { guarded([this, tag] { BMP1Click(tag); }); });
+        ++tag;
+    }
     edit->addSeparator();
     Menu_AddNew = edit->addAction(QStringLiteral("添加新公式"));
     menu_modify = edit->addAction(QStringLiteral("修改公式"));
@@ -197,7 +228,7 @@ void TFormStormCalc::buildMenu()
     Menu_About = help->addAction(QStringLiteral("关于"));
 
     // Commands whose features are not in this build yet.
-    for (QAction *action : {menu_ShowAreaDefine, BMP2, mniJPG2, mniPNG2, Menu_AddNew, menu_modify, menu_Del, Menu_help1,
+    for (QAction *action : {menu_ShowAreaDefine, Menu_AddNew, menu_modify, menu_Del, Menu_help1,
                             Menu_CheckUpdate, Menu_AddQQ, Menu_About})
         action->setEnabled(false);
     buttonAdd->setEnabled(false);
@@ -237,6 +268,85 @@ void TFormStormCalc::placeControls()
                                     EditRepeatYear->width(), ComboBoxRepeatYear->height());
 }
 
+bool TFormStormCalc::eventFilter(QObject *watched, QEvent *event)
+{
+    // Every key released in an input box recalculates, whatever the key.
+    if (event->type() == QEvent::KeyRelease && qobject_cast<QLineEdit *>(watched))
+        guarded([this] { EditRepeatYearKeyUp(); });
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFormStormCalc::EditRepeatYearKeyUp()
+{
+    Recalculate();
+}
+
+void TFormStormCalc::ComboBoxFormulaInCityChange()
+{
+    if (ComboBoxFormulaInCity->count() > 0)
+        Recalculate();
+}
+
+void TFormStormCalc::ComboBoxRepeatYearChange()
+{
+    EditRepeatYear->setText(ComboBoxRepeatYear->currentText());
+    Recalculate();
+}
+
+void TFormStormCalc::Recalculate()
+{
+    Memo_Result->clear();
+    PanelFormula->showFormulaState();
+
+    TInputData &input = m_calculation.InputData;
+    if (!ReadInputValue(EditRepeatYear, input.A_重现期, QStringLiteral("[重现期P]"))
+        || !ReadInputValue(EditStormTime, input.A_降雨历时, QStringLiteral("[降雨历时t]"))
+        || !ReadInputValue(EditFlowK, input.A_流量校正系数, QStringLiteral("[流量校正系数k]"))
+        || !ReadInputValue(EditFlowArea, input.A_汇水面积, QStringLiteral("[汇水面积F]"))
+        || !ReadInputValue(EditRunoffCoefficient, input.A_综合径流系数, QStringLiteral("[综合径流系数ψ]")))
+        return;
+    input.Province = ListBoxProvince->currentItem() ? ListBoxProvince->currentItem()->text() : QString();
+    input.City = ListBoxCity->currentItem() ? ListBoxCity->currentItem()->text() : QString();
+
+    try {
+        ::Recalculate(m_calculation, ComboBoxFormulaInCity->currentIndex());
+    } catch (...) {
+        // The panel may already show the new formula; the memo stays empty.
+        applyOutcome(m_calculation.Outcome);
+        throw;
+    }
+    applyOutcome(m_calculation.Outcome);
+    Memo_Result->setPlainText(m_calculation.Outcome.report);
+}
+
+void TFormStormCalc::applyOutcome(const TCalculationOutcome &outcome)
+{
+    if (outcome.composed) {
+        const TComposedFormula &pieces = *outcome.composed;
+        PanelFormula->showFormula(pieces.left, pieces.top, pieces.bottom1, pieces.bottom2, pieces.right);
+    }
+    const QSignalBlocker blocker(ComboBoxFormulaInCity);
+    if (outcome.lastItemText && ComboBoxFormulaInCity->count() > 0)
+        ComboBoxFormulaInCity->setItemText(ComboBoxFormulaInCity->count() - 1, *outcome.lastItemText);
+    if (outcome.selectItem)
+        ComboBoxFormulaInCity->setCurrentIndex(*outcome.selectItem);
+    if (outcome.panelMessage)
+        PanelFormula->showMessage(*outcome.panelMessage);
+}
+
+bool TFormStormCalc::ReadInputValue(QLineEdit *edit, double &target, const QString &label)
+{
+    if (const auto value = ::ReadInputValue(edit->text())) {
+        target = *value;
+        return true;
+    }
+    edit->setFocus();
+    BalloonHint1->setText(InputErrorText(label));
+    BalloonHint1->setHideAfter(5000);
+    BalloonHint1->showAt(QRect(edit->mapToGlobal(edit->rect().topLeft()), edit->mapToGlobal(edit->rect().bottomRight())));
+    return false;
+}
+
 void TFormStormCalc::FormCreate()
 {
     try {
@@ -267,6 +377,7 @@ void TFormStormCalc::FirstIdle()
 {
     try {
         OpenFormulaDatabase();
+        LoadLastData();
     } catch (const OmbrolexError &error) {
         MessageBoxes::showError(this, error.message());
         m_started = true;
@@ -295,24 +406,102 @@ void TFormStormCalc::OpenFormulaDatabase()
     case TFormulaDatabase::OpenStatus::Opened:
         break;
     }
-    fillProvinceList(m_database.provinces());
+    const QStringList catalogueProvinces = m_database.provinces();
+    m_customLines.LoadCustomFormulas();
+    {
+        const QSignalBlocker blocker(ListBoxProvince);
+        ListBoxProvince->clear();
+        ListBoxProvince->addItems(m_navigator.provinceNames(catalogueProvinces));
+    }
+    if (ListBoxProvince->count() > 0) {
+        selectRow(ListBoxProvince, 0);
+        ListBoxProvinceClick();
+    }
 }
 
-void TFormStormCalc::fillProvinceList(const QStringList &provinces)
+void TFormStormCalc::selectRow(QListWidget *list, int row)
 {
-    QStringList names = provinces;
-    names.removeDuplicates();
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(names.begin(), names.end(), collator);
-    ListBoxProvince->clear();
-    ListBoxProvince->addItems(names);
+    const QSignalBlocker blocker(list);
+    list->setCurrentRow(row);
+}
+
+template<typename Handler>
+void TFormStormCalc::guarded(Handler handler)
+{
+    try {
+        handler();
+    } catch (const OmbrolexError &error) {
+        OmbrolexApplication::showUncaughtError(error.message());
+    }
+}
+
+void TFormStormCalc::ListBoxProvinceClick()
+{
+    if (ListBoxProvince->count() == 0)
+        return;
+    if (ListBoxProvince->currentRow() < 0)
+        selectRow(ListBoxProvince, 0);
+    const QString province = ListBoxProvince->currentItem()->text();
+    const QStringList cities = m_navigator.cityNames(province);
+    {
+        const QSignalBlocker blocker(ListBoxCity);
+        ListBoxCity->clear();
+        ListBoxCity->addItems(cities);
+    }
+    // No city: the formula box keeps the previous city's content.
+    if (ListBoxCity->count() > 0) {
+        selectRow(ListBoxCity, 0);
+        ListBoxCityClick();
+    }
+}
+
+void TFormStormCalc::ListBoxCityClick()
+{
+    if (ListBoxCity->count() == 0)
+        return;
+    if (ListBoxCity->currentRow() < 0)
+        selectRow(ListBoxCity, 0);
+    const QString province = ListBoxProvince->currentItem() ? ListBoxProvince->currentItem()->text() : QString();
+    const QString city = ListBoxCity->currentItem()->text();
+
+    const QSignalBlocker formulaBoxBlocker(ComboBoxFormulaInCity);
+    ComboBoxFormulaInCity->clear();
+    const TFormulaNavigator::CityContents contents = m_navigator.loadCity(province, city, FormulaList);
+    for (qsizetype i = 0; i < contents.items.size(); ++i)
+        ComboBoxFormulaInCity->addItem(contents.items.at(i));
+
+    ComboBoxRepeatYear->hide();
+    EditRepeatYear->show();
+    const bool ordinary = !contents.autoCity.has_value();
+    for (QWidget *widget : {static_cast<QWidget *>(ComboBoxFormulaInCity), static_cast<QWidget *>(ButtonModify)})
+        widget->setEnabled(ordinary);
+    menu_modify->setEnabled(ordinary);
+    menu_Del->setEnabled(ordinary);
+    Label_Notice->setText(contents.notice);
+
+    if (contents.calcType() == 4) {
+        const QSignalBlocker blocker(ComboBoxRepeatYear);
+        ComboBoxRepeatYear->clear();
+        ComboBoxRepeatYear->addItems(TFormulaNavigator::repeatYears(FormulaList));
+        if (ComboBoxRepeatYear->count() > 0) {
+            ComboBoxRepeatYear->setCurrentIndex(0);
+            EditRepeatYear->setText(ComboBoxRepeatYear->itemText(0));
+        }
+        ComboBoxRepeatYear->setGeometry(EditRepeatYear->x(), EditRepeatYear->y(), EditRepeatYear->width(),
+                                        ComboBoxRepeatYear->height());
+        ComboBoxRepeatYear->show();
+        EditRepeatYear->hide();
+    }
+    if (ComboBoxFormulaInCity->count() > 0)
+        ComboBoxFormulaInCity->setCurrentIndex(0);
+    ComboBoxFormulaInCityChange();
 }
 
 void TFormStormCalc::FormDestroy()
 {
     try {
         m_database.close();
+        SaveLastData();
         if (!m_temporaryDatabase.remove())
             throw OmbrolexError(QStringLiteral("无法删除临时文件：%1").arg(m_temporaryDatabase.path()));
     } catch (const OmbrolexError &error) {

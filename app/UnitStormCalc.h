@@ -8,12 +8,17 @@
 // wiring, not rules.
 #pragma once
 
+#include "calc/CalculationContext.h"
 #include "data/AppPaths.h"
+#include "data/CustomFormulaFile.h"
 #include "data/FormulaDatabase.h"
+#include "data/FormulaList.h"
+#include "data/FormulaNavigator.h"
 #include "data/TemporaryDatabase.h"
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -25,6 +30,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class TBalloonHint;
 class TFormulaPanel;
 
 class TFormStormCalc : public QMainWindow
@@ -78,11 +84,43 @@ public:
     QAction *Menu_AddQQ;
     QAction *Menu_About;
 
+    // The records of the selected city and what is being calculated.
+    TFormulaList FormulaList;
+    TFormulaObject ScratchFormula;
+    TCalculationContext &Calculation() { return m_calculation; }
+    TCustomFormulaLines &CustomFormulaLines() { return m_customLines; }
+    TBalloonHint *BalloonHint1;
+
+    void ListBoxProvinceClick();
+    void ListBoxCityClick();
+    void ComboBoxFormulaInCityChange();
+    void ComboBoxRepeatYearChange();
+    void EditRepeatYearKeyUp();
+    void Recalculate();
+    void SaveLastData();
+    void LoadLastData();
+    // The picture export of the six save entries; tag 1 BMP, 2 JPG, 3 PNG.
+    void BMP1Click(int tag);
+
+    // The save dialog and the desktop's viewer; tests put their own in.
+    struct SaveDialogResult
+    {
+        QString fileName;
+        int type = 0; // 1-based index of the file type chosen
+    };
+    std::function<SaveDialogResult(const QString &suggestedName, int type)> saveDialog;
+    std::function<void(const QString &fileName)> openFile;
+    static QString pictureFileName(const QString &chosen, int type);
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    bool ReadInputValue(QLineEdit *edit, double &target, const QString &label);
+    void applyOutcome(const TCalculationOutcome &outcome);
+    SaveDialogResult runSaveDialog(const QString &suggestedName, int type);
     void buildControls();
     void buildMenu();
     void placeControls();
@@ -92,12 +130,19 @@ private:
     void FirstIdle();
     void FormDestroy();
     void OpenFormulaDatabase();
-    void fillProvinceList(const QStringList &provinces);
+    // Runs a handler the user started; an error it raises is shown in the
+    // application's standard error box.
+    template<typename Handler>
+    void guarded(Handler handler);
+    static void selectRow(QListWidget *list, int row);
 
     TAppPaths m_paths;
     QString m_catalogueResource;
     TTemporaryDatabase m_temporaryDatabase;
     TFormulaDatabase m_database;
+    TCustomFormulaLines m_customLines;
+    TFormulaNavigator m_navigator;
+    TCalculationContext m_calculation;
     bool m_created = false;
     bool m_idleScheduled = false;
     bool m_started = false;

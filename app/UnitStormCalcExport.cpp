@@ -1,0 +1,68 @@
+// Saving the displayed formula as a picture file.
+
+#include "app/UnitStormCalc.h"
+
+#include "app/FormulaPanel.h"
+#include "app/FormulaPicture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QUrl>
+
+namespace {
+
+const QStringList PictureTypes = {QStringLiteral("位图文件 (*.bmp)"), QStringLiteral("JPG文件 (*.jpg)"),
+                                  QStringLiteral("PNG文件 (*.png)")};
+const QStringList PictureExtensions = {QStringLiteral(".bmp"), QStringLiteral(".jpg"), QStringLiteral(".png")};
+
+} // namespace
+
+TFormStormCalc::SaveDialogResult TFormStormCalc::runSaveDialog(const QString &suggestedName, int type)
+{
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(PictureTypes);
+    dialog.selectNameFilter(PictureTypes.value(type - 1));
+    dialog.selectFile(suggestedName);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return {dialog.selectedFiles().constFirst(), int(PictureTypes.indexOf(dialog.selectedNameFilter())) + 1};
+}
+
+QString TFormStormCalc::pictureFileName(const QString &chosen, int type)
+{
+    // The chosen type decides the format, whatever extension was typed.
+    QString name = chosen;
+    const QString suffix = QFileInfo(name).suffix();
+    if (!suffix.isEmpty())
+        name.chop(suffix.size() + 1);
+    return name + PictureExtensions.value(type - 1);
+}
+
+void TFormStormCalc::BMP1Click(int tag)
+{
+    if (tag < 1 || tag > 3)
+        return;
+    const QString suggested = QStringLiteral("暴雨强度公式(%1-%2-%3)")
+                                  .arg(m_calculation.InputData.Province, m_calculation.InputData.City, ComboBoxFormulaInCity->currentText())
+                              + PictureExtensions.at(tag - 1);
+    const SaveDialogResult chosen = saveDialog ? saveDialog(suggested, tag) : runSaveDialog(suggested, tag);
+    if (chosen.fileName.trimmed().isEmpty() || chosen.type < 1 || chosen.type > 3)
+        return;
+    const QString fileName = pictureFileName(chosen.fileName, chosen.type);
+    const bool written = RenderFormulaPicture(PanelFormula->LabelFormulaLeft->text(), PanelFormula->LabelFormulaTop->text(),
+                                              PanelFormula->LabelFormulaBottom1->text(),
+                                              PanelFormula->LabelFormulaBottom2->text(),
+                                              PanelFormula->LabelFormulaRight->text(), fileName);
+    if (!written)
+        return;
+    if (openFile)
+        openFile(fileName);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+}

@@ -1,0 +1,71 @@
+#include "data/FormulaNavigator.h"
+
+#include "calc/NumberFormat.h"
+#include "data/ChineseNumeral.h"
+#include "data/CustomFormulaFile.h"
+#include "data/FormulaList.h"
+
+#include <QCollator>
+
+#include <algorithm>
+
+TFormulaNavigator::TFormulaNavigator(TFormulaDatabase &database, TCustomFormulaLines &customLines)
+    : m_database(database)
+    , m_customLines(customLines)
+{
+}
+
+QStringList TFormulaNavigator::sortedNames(QStringList names)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), collator);
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+QStringList TFormulaNavigator::provinceNames(const QStringList &catalogueProvinces) const
+{
+    return sortedNames(catalogueProvinces + m_customLines.provinces());
+}
+
+QStringList TFormulaNavigator::cityNames(const QString &province) const
+{
+    const QStringList hidden = m_customLines.cityListHiddenIds();
+    QStringList names;
+    for (const auto &row : m_database.cities(province)) {
+        if (!hidden.contains(row.id))
+            names.append(row.city);
+    }
+    return sortedNames(names + m_customLines.cities(province));
+}
+
+TFormulaNavigator::CityContents TFormulaNavigator::loadCity(const QString &province, const QString &city,
+                                                          TFormulaList &list) const
+{
+    list.clear();
+    for (auto &record : m_database.cityFormulas(city, province)) {
+        const QString id = record->id;
+        list.append(id, std::move(record));
+    }
+    m_customLines.mergeCity(list, province, city);
+
+    CityContents contents;
+    for (int i = 0; i < list.count(); ++i)
+        contents.items.append(QStringLiteral("公式%1 %2").arg(ChineseNumeral(i + 1), list.at(i)->A_title));
+    contents.notice = QStringLiteral("共包括%1个公式").arg(list.count());
+    contents.autoCity = m_database.autoCity(city, province);
+    if (contents.autoCity) {
+        contents.notice += QStringLiteral(" [按P-t自动计算]");
+        contents.items.append(QStringLiteral("临时"));
+    }
+    return contents;
+}
+
+QStringList TFormulaNavigator::repeatYears(const TFormulaList &list)
+{
+    QStringList years;
+    for (int i = 0; i < list.count(); ++i)
+        years.append(FormatGeneral(StrToFloat(list.at(i)->A_condition.mid(2))));
+    return years;
+}
