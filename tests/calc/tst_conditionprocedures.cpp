@@ -1,0 +1,232 @@
+// Formula selection by conditions and the evaluation of interval variables.
+
+#include "calc/ConditionProcedures.h"
+#include "data/OmbrolexError.h"
+
+#include <QTest>
+
+class TestConditionProcedures : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void matches_data();
+    void matches();
+    void matchFails_data();
+    void matchFails();
+    void intervalVariablesAreEvaluatedIntoScratch();
+    void parameterExpression_data();
+    void parameterExpression();
+    void parameterExpressionFails_data();
+    void parameterExpressionFails();
+    void noMatchShowsTheMessageState();
+};
+
+static int TestWidth(const QString &text)
+{
+    return int(text.size()) * 6;
+}
+
+struct ConditionFixture
+{
+    explicit ConditionFixture(const QStringList &conditions, double p = 2, double t = 10)
+    {
+        int id = 1;
+        for (const QString &condition : conditions) {
+            auto formula = std::make_unique<TFormulaObject>();
+            formula->id = QString::number(id++);
+            formula->Formula_Type = 4369;
+            formula->a1 = QStringLiteral("2011");
+            formula->c = QStringLiteral("0.811");
+            formula->b = QStringLiteral("8");
+            formula->n = QStringLiteral("0.711");
+            formula->A_condition = condition;
+            formula->A_title = condition;
+            const QString key = formula->id;
+            list.append(key, std::move(formula));
+        }
+        context.InputData.A_重现期 = p;
+        context.InputData.A_降雨历时 = t;
+        context.InputData.A_流量校正系数 = 1;
+        context.InputData.A_汇水面积 = 500;
+        context.InputData.A_综合径流系数 = 0.65;
+    }
+
+    TFormulaList list;
+    TFormulaObject scratch;
+    TCalculationContext context{list, scratch, TestWidth};
+};
+
+void TestConditionProcedures::matches_data()
+{
+    QTest::addColumn<QStringList>("conditions");
+    QTest::addColumn<double>("p");
+    QTest::addColumn<double>("t");
+    QTest::addColumn<int>("matched"); // -1: none
+
+    const QStringList split{"P≤10", "P>10"};
+    QTest::newRow("P=10 is within P≤10") << split << 10.0 << 10.0 << 0;
+    QTest::newRow("P=10.5 falls to P>10") << split << 10.5 << 10.0 << 1;
+    QTest::newRow("P≥3|T≤120 holds at both bounds") << QStringList{"P≥3|T≤120"} << 3.0 << 120.0 << 0;
+    QTest::newRow("P≥3|T≤120 fails for t=121") << QStringList{"P≥3|T≤120"} << 3.0 << 121.0 << -1;
+    QTest::newRow("the earlier of two holding conditions wins") << QStringList{"P<5", "P<3"} << 2.0 << 10.0 << 0;
+    QTest::newRow("lower-case p=2 works as P=2") << QStringList{"p=3", "p=2"} << 2.0 << 10.0 << 1;
+    QTest::newRow("lower-case t item") << QStringList{"t>5|t<20"} << 2.0 << 10.0 << 0;
+    QTest::newRow("an empty condition after conditional ones catches the rest")
+        << QStringList{"P=2", "P=3", ""} << 7.0 << 10.0 << 2;
+    QTest::newRow("an empty condition first matches everything") << QStringList{"", "P=7"} << 7.0 << 10.0 << 0;
+    QTest::newRow("an item without P or T operator never holds") << QStringList{"X=3"} << 3.0 << 10.0 << -1;
+    QTest::newRow("equality is exact") << QStringList{"P=2"} << 2.0000001 << 10.0 << -1;
+    QTest::newRow("blanks after the number are allowed") << QStringList{"P=2 "} << 2.0 << 10.0 << 0;
+}
+
+void TestConditionProcedures::matches()
+{
+    QFETCH(QStringList, conditions);
+    QFETCH(double, p);
+    QFETCH(double, t);
+    QFETCH(int, matched);
+    ConditionFixture fixture(conditions, p, t);
+    MatchFormulaConditions(fixture.context);
+    if (matched < 0) {
+        QVERIFY(!fixture.context.CurrentFormula);
+        QVERIFY(!fixture.context.Outcome.selectItem);
+    } else {
+        QCOMPARE(fixture.context.CurrentFormula, fixture.list.at(matched));
+        QCOMPARE(fixture.context.Outcome.selectItem, std::optional<int>(matched));
+    }
+}
+
+void TestConditionProcedures::matchFails_data()
+{
+    QTest::addColumn<QStringList>("conditions");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("greater-than followed by an equals sign is no operator")
+        << QStringList{"P>=3"} << "'=3' is not a valid floating point value";
+    QTest::newRow("a text in place of the number, upper-cased")
+        << QStringList{"p=two"} << "'TWO' is not a valid floating point value";
+    QTest::newRow("a trailing bar makes an empty item")
+        << QStringList{"P=2|"} << "'' is not a valid floating point value";
+    QTest::newRow("a malformed item after a matching formula is not read")
+        << QStringList{"P=9", "T<x"} << "'X' is not a valid floating point value";
+}
+
+void TestConditionProcedures::matchFails()
+{
+    QFETCH(QStringList, conditions);
+    QFETCH(QString, message);
+    ConditionFixture fixture(conditions);
+    try {
+        MatchFormulaConditions(fixture.context);
+        QFAIL("no error");
+    } catch (const OmbrolexError &error) {
+        QCOMPARE(error.message(), message);
+    }
+}
+
+void TestConditionProcedures::intervalVariablesAreEvaluatedIntoScratch()
+{
+    ConditionFixture fixture({"P≤10"}, 2, 10);
+    TFormulaObject &record = *fixture.list.at(0);
+    record.a1 = QStringLiteral("2000+100LNP");
+    record.c = QStringLiteral("0");
+    record.a1c = QStringLiteral("0");
+    record.b = QStringLiteral("8+0.01*T");
+    record.A_title = QStringLiteral("P不大于10年");
+    record.A_source = QStringLiteral("某市");
+    const TFormulaObject before = record;
+
+    CalculateByConditions(fixture.context);
+
+    QCOMPARE(fixture.context.CurrentFormula, &fixture.scratch);
+    QCOMPARE(fixture.context.Outcome.selectItem, std::optional<int>(0));
+    QCOMPARE(record.a1, before.a1);
+    QCOMPARE(record.b, before.b);
+    QCOMPARE(fixture.scratch.a1, QStringLiteral("2069.31476"));
+    QCOMPARE(fixture.scratch.b, QStringLiteral("8.1"));
+    QCOMPARE(fixture.scratch.A_source, QStringLiteral("某市"));
+    const QString expectedStart = QStringLiteral("计算过程：\r\n"
+                                                 "区间变量计算：\r\n"
+                                                 "      167A = 2000+100LNP = 2069.31476\r\n"
+                                                 "      Ac = 0 = 0\r\n"
+                                                 "      b = 8+0.01*T = 8.1\r\n"
+                                                 "      n = 0.711 = 0.711\r\n"
+                                                 "暴雨强度公式：\r\n"
+                                                 "      q=2069.31476/(t+8.1)^0.711 (L/s.ha)\r\n"
+                                                 "      公式出处：某市\r\n"
+                                                 "      适用条件：P不大于10年\r\n"
+                                                 "其中：\r\n");
+    QVERIFY2(fixture.context.CalcReport.startsWith(expectedStart), qPrintable(fixture.context.CalcReport));
+    QVERIFY(fixture.context.Outcome.composed);
+    QCOMPARE(fixture.context.Outcome.composed->top, QStringLiteral("2069.31476"));
+    QVERIFY(!fixture.context.Outcome.panelMessage);
+}
+
+void TestConditionProcedures::parameterExpression_data()
+{
+    QTest::addColumn<QString>("parameter");
+    QTest::addColumn<double>("p");
+    QTest::addColumn<double>("t");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("LG after a coefficient is a common logarithm") << "0.5+0.12LGP" << 100.0 << 10.0 << "0.74";
+    QTest::newRow("lower-case letters are upper-cased first") << "0.5+0.12lgp" << 100.0 << 10.0 << "0.74";
+    QTest::newRow("t is substituted after P") << "P*100+T" << 3.0 << 45.0 << "345";
+    QTest::newRow("a plain number is its own value") << "0.7110" << 2.0 << 10.0 << "0.711";
+    QTest::newRow("value rounded to five decimals") << "2/3" << 2.0 << 10.0 << "0.66667";
+    QTest::newRow("pi stays usable") << "∏" << 2.0 << 10.0 << "3.14159";
+}
+
+void TestConditionProcedures::parameterExpression()
+{
+    QFETCH(QString, parameter);
+    QFETCH(double, p);
+    QFETCH(double, t);
+    QFETCH(QString, value);
+    ConditionFixture fixture({}, p, t);
+    QCOMPARE(EvaluateParameterExpression(fixture.context, parameter), value);
+    QCOMPARE(fixture.context.CalcReport, value + QStringLiteral("\r\n"));
+}
+
+void TestConditionProcedures::parameterExpressionFails_data()
+{
+    QTest::addColumn<QString>("parameter");
+    QTest::addColumn<double>("p");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("LGP without a coefficient") << "LGP" << 2.0 << "Unbalanced stack or queue operation";
+    QTest::newRow("the constant e is no longer reachable") << "2*e" << 2.0 << "无法识别的数值!";
+    QTest::newRow("logarithm of P=0") << "1+0.5LGP" << 0.0 << "Floating point division by zero";
+}
+
+void TestConditionProcedures::parameterExpressionFails()
+{
+    QFETCH(QString, parameter);
+    QFETCH(double, p);
+    QFETCH(QString, message);
+    ConditionFixture fixture({}, p, 10);
+    try {
+        EvaluateParameterExpression(fixture.context, parameter);
+        QFAIL("no error");
+    } catch (const OmbrolexError &error) {
+        QCOMPARE(error.message(), message);
+    }
+}
+
+void TestConditionProcedures::noMatchShowsTheMessageState()
+{
+    ConditionFixture fixture({"P=3", "P=5"}, 4, 10);
+    fixture.context.CalcReport = QStringLiteral("left over");
+    CalculateByConditions(fixture.context);
+    const TCalculationOutcome &outcome = fixture.context.Outcome;
+    QVERIFY(!fixture.context.CurrentFormula);
+    QCOMPARE(outcome.lastItemText, std::optional<QString>(QStringLiteral("没有对应的公式")));
+    QCOMPARE(outcome.selectItem, std::optional<int>(2));
+    QCOMPARE(outcome.panelMessage, std::optional<QString>(QStringLiteral("没有对应的公式")));
+    QVERIFY(!outcome.composed);
+    QCOMPARE(fixture.context.CalcReport, QString());
+}
+
+QTEST_GUILESS_MAIN(TestConditionProcedures)
+#include "tst_conditionprocedures.moc"
