@@ -1,0 +1,334 @@
+// Recalculation against a real enciphered catalogue: the dispatch by
+// calc_type, the direct table lookup and its fall-back, and what the outcome
+// tells the window.
+
+#include "calc/Recalculation.h"
+#include "data/OmbrolexError.h"
+#include "support/CatalogueFixture.h"
+
+#include <QTest>
+
+class TestRecalculation : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void dispatch_data();
+    void dispatch();
+    void plainCalculationReport();
+    void tableValueFound_data();
+    void tableValueFound();
+    void tableValueFoundFullReport();
+    void tableLookupFallsBackToConditions_data();
+    void tableLookupFallsBackToConditions();
+    void tableCityWithoutFormulaReportsTheValueAlone();
+    void nothingSelectedCalculatesNothing();
+    void errorKeepsTheComposedPieces();
+    void readInputValue_data();
+    void readInputValue();
+    void inputErrorText();
+
+private:
+    CatalogueFixture m_catalogue;
+    TFormulaDatabase m_database;
+};
+
+static int TestWidth(const QString &text)
+{
+    int width = 0;
+    for (const QChar c : text)
+        width += c.unicode() < 128 ? 6 : 12;
+    return width;
+}
+
+static const QString Province = QStringLiteral("某省");
+
+void TestRecalculation::initTestCase()
+{
+    using F = CatalogueFixture;
+    const QString path =
+        m_catalogue
+            .storm({F::stormHeader(),
+                    F::stormRow(1, QStringLiteral("北京"), QStringLiteral("北京"), 4369, "2011", "0.811", {}, "8",
+                                "0.711", {}, {}, 1, {}, QStringLiteral("北京市"), QStringLiteral("北京市水务局")),
+                    F::stormRow(2, QStringLiteral("北京"), QStringLiteral("北京"), 4369, "1000+P", "0.8", {}, "8",
+                                "0.7", {}, {}, 2),
+                    F::stormRow(10, Province, QStringLiteral("插值市"), 4369, "1000", "0.5", {}, "10", "0.7", "P=2",
+                                "P=2", 1),
+                    F::stormRow(11, Province, QStringLiteral("插值市"), 4369, "1200", "0.6", {}, "11", "0.72", "P=3",
+                                "P=3", 2),
+                    F::stormRow(12, Province, QStringLiteral("插值市"), 4369, "1500", "0.7", {}, "12", "0.75", "P=5",
+                                "P=5", 3),
+                    F::stormRow(20, Province, QStringLiteral("条件市"), 4369, "1000", "0.5", {}, "10", "0.7",
+                                QStringLiteral("P不大于10年"), "P≤10", 1),
+                    F::stormRow(21, Province, QStringLiteral("条件市"), 4369, "2000", "0.5", {}, "10", "0.7",
+                                QStringLiteral("P大于10年"), "P>10", 2),
+                    F::stormRow(25, Province, QStringLiteral("条件四市"), 4369, "1000", "0.5", {}, "10", "0.7", "P=2",
+                                "P=2", 1),
+                    F::stormRow(30, Province, QStringLiteral("查表市"), 4369, "3000", "0.5", {}, "10", "0.7",
+                                QStringLiteral("P不大于10年"), "P≤10", 1, {}, QStringLiteral("查表地区"),
+                                QStringLiteral("查表来源")),
+                    F::stormRow(40, Province, QStringLiteral("类型五市"), 4369, "1000", "0.5", {}, "10", "0.7")})
+            .autocity({QStringLiteral("province\tcity\tcalc_type\tautocityid"),
+                       Province + QStringLiteral("\t插值市\t1\t1"), Province + QStringLiteral("\t条件市\t2\t2"),
+                       Province + QStringLiteral("\t查表市\t3\t7"), Province + QStringLiteral("\t空查表市\t3\t8"),
+                       Province + QStringLiteral("\t条件四市\t4\t4"), Province + QStringLiteral("\t类型五市\t5\t5")})
+            .substorm({QStringLiteral("autocityid\trepeatyear\tstormtime\ttype\tstorm"), QStringLiteral("7\t5\t15\t32\t2.5"),
+                       QStringLiteral("7\t2\t10\t48\t100"), QStringLiteral("7\t3\t10\t16\t300.5"),
+                       QStringLiteral("8\t2\t10\t16\t200")})
+            .build();
+    QCOMPARE(m_database.open(path, CatalogueFixture::password()).status, TFormulaDatabase::OpenStatus::Opened);
+}
+
+// A city loaded as the window loads it: its catalogue formulas in order.
+struct CityCalculation
+{
+    CityCalculation(TFormulaDatabase &database, const QString &province, const QString &city, double p, double t)
+        : context(list, scratch, TestWidth, &database)
+    {
+        for (auto &record : database.cityFormulas(city, province)) {
+            const QString id = record->id;
+            list.append(id, std::move(record));
+        }
+        context.InputData = {province, city, p, t, 1, 500, 0.65};
+    }
+
+    TCalculationOutcome Run(int selectedItem = 0) { return Recalculate(context, selectedItem); }
+
+    TFormulaList list;
+    TFormulaObject scratch;
+    TCalculationContext context;
+};
+
+void TestRecalculation::dispatch_data()
+{
+    QTest::addColumn<QString>("province");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<double>("p");
+    QTest::addColumn<QString>("secondLine");
+    QTest::addColumn<QString>("lastItemText"); // empty: not renamed
+    QTest::addColumn<int>("selectItem");       // -1: nothing selected
+
+    QTest::newRow("a city without autocity row calculates the selected formula")
+        << "北京" << "北京" << 2.0 << "暴雨强度公式：" << "" << -1;
+    QTest::newRow("calc_type 1 interpolates") << Province << "插值市" << 4.0
+                                              << "公式重现期没有符合要求的，用插值法确定公式" << "插值法公式 P=4" << 3;
+    QTest::newRow("calc_type 2 selects by conditions") << Province << "条件市" << 20.0 << "暴雨强度公式：" << "" << 1;
+    QTest::newRow("calc_type 4 selects by conditions too")
+        << Province << "条件四市" << 2.0 << "暴雨强度公式：" << "" << 0;
+    QTest::newRow("calc_type 3 looks the table up") << Province << "查表市" << 2.0
+                                                    << "依据重现期P=2年，降雨历时t=10分钟进行数据库查询……" << "直接查表"
+                                                    << 1;
+}
+
+void TestRecalculation::dispatch()
+{
+    QFETCH(QString, province);
+    QFETCH(QString, city);
+    QFETCH(double, p);
+    QFETCH(QString, secondLine);
+    QFETCH(QString, lastItemText);
+    QFETCH(int, selectItem);
+    CityCalculation calculation(m_database, province, city, p, 10);
+    const TCalculationOutcome outcome = calculation.Run();
+    const QStringList lines = outcome.report.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.value(0), QStringLiteral("计算过程："));
+    QCOMPARE(lines.value(1), secondLine);
+    QCOMPARE(outcome.lastItemText.value_or(QString()), lastItemText);
+    QCOMPARE(outcome.selectItem.value_or(-1), selectItem);
+    QCOMPARE(outcome.report, calculation.context.CalcReport);
+}
+
+void TestRecalculation::plainCalculationReport()
+{
+    CityCalculation calculation(m_database, QStringLiteral("北京"), QStringLiteral("北京"), 2, 10);
+    const TCalculationOutcome outcome = calculation.Run(0);
+    QVERIFY(outcome.report.startsWith(QStringLiteral("计算过程：\r\n"
+                                                     "暴雨强度公式：\r\n"
+                                                     "      q=2011(1+0.811lgP)/(t+8)^0.711 (L/s.ha)\r\n"
+                                                     "      公式出处：北京市水务局\r\n"
+                                                     "      适用地区：北京市\r\n"
+                                                     "其中：\r\n")));
+    QVERIFY(outcome.report.contains(QStringLiteral("      暴雨强度q = 320.465(L/S.ha)\r\n")));
+    QVERIFY(outcome.composed);
+    QCOMPARE(outcome.composed->top, QStringLiteral("2011(1+0.811lgP)"));
+    QVERIFY(!outcome.panelMessage);
+    // The formula stays current for later use, its expression with the values in.
+    QCOMPARE(calculation.context.CurrentFormula, calculation.list.at(0));
+    QCOMPARE(calculation.list.at(0)->A_计算公式, QStringLiteral("2011*(1+0.811*(10g2))/(10+8)^(0.711)"));
+}
+
+void TestRecalculation::tableValueFound_data()
+{
+    QTest::addColumn<double>("p");
+    QTest::addColumn<double>("t");
+    QTest::addColumn<QString>("queryLine");
+    QTest::addColumn<QString>("panelMessage");
+    QTest::addColumn<QString>("qLine");
+
+    QTest::newRow("P and t are cut toward zero, the query line keeps 15.9")
+        << 5.0 << 15.9 << "依据重现期P=5年，降雨历时t=15.9分钟进行数据库查询……" << "q = 416.666666666667 (L/s.ha)"
+        << "      暴雨强度q = 416.667(L/S.ha)";
+    QTest::newRow("P of 2.9 looks up the year 2; both unit bits divide by 0.006 and 60")
+        << 2.9 << 10.0 << "依据重现期P=2.9年，降雨历时t=10分钟进行数据库查询……" << "q = 277.777777777778 (L/s.ha)"
+        << "      暴雨强度q = 277.778(L/S.ha)";
+    QTest::newRow("L/s.ha is taken as it is") << 3.0 << 10.5 << "依据重现期P=3年，降雨历时t=10.5分钟进行数据库查询……"
+                                              << "q = 300.5 (L/s.ha)" << "      暴雨强度q = 300.5(L/S.ha)";
+}
+
+void TestRecalculation::tableValueFound()
+{
+    QFETCH(double, p);
+    QFETCH(double, t);
+    QFETCH(QString, queryLine);
+    QFETCH(QString, panelMessage);
+    QFETCH(QString, qLine);
+    CityCalculation calculation(m_database, Province, QStringLiteral("查表市"), p, t);
+    const TCalculationOutcome outcome = calculation.Run();
+    const QStringList lines = outcome.report.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.value(1), queryLine);
+    QVERIFY2(lines.contains(qLine), qPrintable(outcome.report));
+    QCOMPARE(outcome.panelMessage, std::optional<QString>(panelMessage));
+    QCOMPARE(outcome.lastItemText, std::optional<QString>(QStringLiteral("直接查表")));
+    QVERIFY(!outcome.composed);
+}
+
+void TestRecalculation::tableValueFoundFullReport()
+{
+    CityCalculation calculation(m_database, Province, QStringLiteral("查表市"), 5, 15.9);
+    const TCalculationOutcome outcome = calculation.Run();
+    const QString expected =
+        QStringLiteral("计算过程：\r\n"
+                       "依据重现期P=5年，降雨历时t=15.9分钟进行数据库查询……\r\n"
+                       "在数据库中查询到某省-查表市暴雨强度：416.666666666667 (L/s.ha)\r\n"
+                       "数据出处：查表来源\r\n"
+                       "适用地区：查表地区\r\n"
+                       "其中：\r\n")
+        + QStringLiteral("      重现期         P = 5年") + QString(9, QLatin1Char(' '))
+        + QStringLiteral("  降雨历时 t = 15.9分钟\r\n") + QStringLiteral("      流量校正系数k = 1")
+        + QString(14, QLatin1Char(' '))
+        + QStringLiteral("汇水面积 F = 500m2 \r\n"
+                         "      综合径流系数ψ = 0.65 \r\n"
+                         "计算 ： \r\n"
+                         "      暴雨强度q = 416.667(L/S.ha)\r\n"
+                         "      雨水流量Q = K*ψ*q*F/10000\r\n"
+                         "      =1*0.65*416.667*500/10000\r\n"
+                         "      =13.54(L/s)\r\n");
+    QCOMPARE(outcome.report, expected);
+    QCOMPARE(calculation.context.CurrentFormula, calculation.list.at(0));
+}
+
+void TestRecalculation::tableLookupFallsBackToConditions_data()
+{
+    QTest::addColumn<double>("p");
+    QTest::addColumn<double>("t");
+    QTest::addColumn<QString>("thirdLine");
+    QTest::addColumn<QString>("lastItemText"); // empty: not renamed
+
+    QTest::newRow("no table row: the matched formula is calculated")
+        << 5.0 << 20.0 << "暴雨强度公式：" << "";
+    QTest::newRow("a P too large for a table key is not found either")
+        << 1e20 << 10.0 << "" << "没有对应的公式";
+    QTest::newRow("no table row and no matching formula shows the message state")
+        << 20.0 << 10.0 << "" << "没有对应的公式";
+}
+
+void TestRecalculation::tableLookupFallsBackToConditions()
+{
+    QFETCH(double, p);
+    QFETCH(double, t);
+    QFETCH(QString, thirdLine);
+    QFETCH(QString, lastItemText);
+    CityCalculation calculation(m_database, Province, QStringLiteral("查表市"), p, t);
+    const TCalculationOutcome outcome = calculation.Run();
+    if (lastItemText.isEmpty()) {
+        const QStringList lines = outcome.report.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.value(2), QStringLiteral("没有在数据库中查询到某省-查表市对应暴雨强度,按公式计算"));
+        QCOMPARE(lines.value(3), thirdLine);
+        QVERIFY(!outcome.lastItemText);
+        QVERIFY(!outcome.panelMessage);
+        QCOMPARE(outcome.selectItem, std::optional<int>(0));
+    } else {
+        QCOMPARE(outcome.report, QString());
+        QCOMPARE(outcome.lastItemText, std::optional<QString>(lastItemText));
+        QCOMPARE(outcome.panelMessage, std::optional<QString>(lastItemText));
+        QCOMPARE(outcome.selectItem, std::optional<int>(1));
+    }
+}
+
+void TestRecalculation::tableCityWithoutFormulaReportsTheValueAlone()
+{
+    CityCalculation calculation(m_database, Province, QStringLiteral("空查表市"), 2, 10);
+    const TCalculationOutcome outcome = calculation.Run();
+    QVERIFY(outcome.report.startsWith(QStringLiteral("计算过程：\r\n"
+                                                     "依据重现期P=2年，降雨历时t=10分钟进行数据库查询……\r\n"
+                                                     "在数据库中查询到某省-空查表市暴雨强度：200 (L/s.ha)\r\n"
+                                                     "其中：\r\n")));
+    QCOMPARE(outcome.selectItem, std::optional<int>(0));
+    QCOMPARE(outcome.lastItemText, std::optional<QString>(QStringLiteral("直接查表")));
+    QVERIFY(!calculation.context.CurrentFormula);
+}
+
+void TestRecalculation::nothingSelectedCalculatesNothing()
+{
+    CityCalculation typeFive(m_database, Province, QStringLiteral("类型五市"), 2, 10);
+    TCalculationOutcome outcome = typeFive.Run();
+    QCOMPARE(outcome.report, QString());
+    QVERIFY(!outcome.composed && !outcome.panelMessage && !outcome.selectItem && !outcome.lastItemText);
+
+    // A city whose formulas are all hidden has no item to calculate.
+    CityCalculation hidden(m_database, QStringLiteral("北京"), QStringLiteral("北京"), 2, 10);
+    hidden.list.clear();
+    outcome = hidden.Run(-1);
+    QCOMPARE(outcome.report, QString());
+    QVERIFY(!outcome.composed);
+    QVERIFY(!hidden.context.CurrentFormula);
+}
+
+void TestRecalculation::errorKeepsTheComposedPieces()
+{
+    CityCalculation calculation(m_database, QStringLiteral("北京"), QStringLiteral("北京"), 2, 10);
+    calculation.list.at(0)->n = QStringLiteral("x");
+    try {
+        calculation.Run(0);
+        QFAIL("no error");
+    } catch (const OmbrolexError &error) {
+        QCOMPARE(error.message(), QStringLiteral("无法识别的数值!"));
+    }
+    QVERIFY(calculation.context.Outcome.composed);
+    QCOMPARE(calculation.context.Outcome.composed->bottom2, QStringLiteral("x"));
+    QCOMPARE(calculation.context.Outcome.report, QString());
+}
+
+void TestRecalculation::readInputValue_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("value");
+
+    QTest::newRow("initial P") << "2" << true << 2.0;
+    QTest::newRow("initial runoff coefficient") << "0.65" << true << 0.65;
+    QTest::newRow("an empty box is wrong") << "" << false << 0.0;
+    QTest::newRow("two points are wrong") << "1.2.3" << false << 0.0;
+    QTest::newRow("pasted letters are wrong") << "abc" << false << 0.0;
+}
+
+void TestRecalculation::readInputValue()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(double, value);
+    const std::optional<double> read = ReadInputValue(text);
+    QCOMPARE(read.has_value(), valid);
+    if (valid)
+        QCOMPARE(*read, value);
+}
+
+void TestRecalculation::inputErrorText()
+{
+    QCOMPARE(InputErrorText(QStringLiteral("[汇水面积F]")), QStringLiteral("出错：[汇水面积F]数值有误，请检查！"));
+}
+
+QTEST_GUILESS_MAIN(TestRecalculation)
+#include "tst_recalculation.moc"
