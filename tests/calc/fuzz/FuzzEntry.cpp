@@ -1,0 +1,100 @@
+#include "FuzzEntry.h"
+
+#include "calc/ArithmeticFault.h"
+#include "calc/ConditionProcedures.h"
+#include "calc/FormulaReport.h"
+#include "calc/UnitFormula.h"
+#include "data/OmbrolexError.h"
+
+#include <QStringList>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+bool IsDefinedMessage(const QString &message)
+{
+    static const QStringList messages{
+        TFormula::InvalidExpressionMessage,       TFormula::UnknownOperandMessage,
+        TFormula::UnbalancedMessage,              ArithmeticFault::DivisionByZeroMessage,
+        ArithmeticFault::InvalidOperationMessage, ArithmeticFault::OverflowMessage,
+    };
+    return messages.contains(message)
+        || (message.startsWith(QLatin1Char('\'')) && message.endsWith(QLatin1String("' is not a valid floating point value")));
+}
+
+// Runs one step; a step fails soundly only with a defined message.
+template<typename Step>
+QString Check(const char *name, Step step)
+{
+    try {
+        step();
+    } catch (const OmbrolexError &error) {
+        if (!IsDefinedMessage(error.message()))
+            return QStringLiteral("%1: undefined message \"%2\"").arg(QLatin1String(name), error.message());
+    }
+    return {};
+}
+
+QString Finite(const char *name, double value)
+{
+    if (std::isfinite(value))
+        return {};
+    return QStringLiteral("%1: result %2 is not finite").arg(QLatin1String(name)).arg(value);
+}
+
+int TextWidth(const QString &text)
+{
+    return int(text.size()) * 7;
+}
+
+} // namespace
+
+QString FuzzOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    QString notFinite;
+    QString problem = Check("evaluator", [&] { notFinite = Finite("evaluator", TFormula().Calc(text)); });
+    if (!problem.isEmpty())
+        return problem;
+    if (!notFinite.isEmpty())
+        return notFinite;
+
+    // Lines: form code, a1, c, a1c, b, n, condition.
+    const QStringList fields = text.split(QLatin1Char('\n'));
+    auto record = std::make_unique<TFormulaObject>();
+    record->id = QStringLiteral("1");
+    record->Formula_Type = fields.value(0).toInt();
+    record->a1 = fields.value(1);
+    record->c = fields.value(2);
+    record->a1c = fields.value(3);
+    record->b = fields.value(4);
+    record->n = fields.value(5);
+    record->A_condition = fields.value(6);
+    record->A_title = QStringLiteral("fuzz");
+
+    TFormulaList list;
+    TFormulaObject *formula = list.append(QStringLiteral("1"), std::move(record));
+    TFormulaObject scratch;
+    TCalculationContext context(list, scratch, TextWidth);
+    context.InputData = {QStringLiteral("省"), QStringLiteral("市"), 2, 10, 1, 500, 0.65};
+
+    problem = Check("formula", [&] {
+        context.CurrentFormula = formula;
+        ComposeAndCalculate(context);
+    });
+    if (!problem.isEmpty())
+        return problem;
+    if (context.CalcReport.contains(QLatin1String("INF")) || context.CalcReport.contains(QLatin1String("NAN")))
+        return QStringLiteral("formula: the report holds a non-finite number");
+
+    problem = Check("conditions", [&] {
+        context.CalcReport.clear();
+        CalculateByConditions(context);
+    });
+    if (!problem.isEmpty())
+        return problem;
+
+    return Check("parameter", [&] { EvaluateParameterExpression(context, text); });
+}
