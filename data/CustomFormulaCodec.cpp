@@ -163,9 +163,8 @@ TCustomFileText decode(const QByteArray &bytes, const QString &path)
                                                   "请把文件另存为ANSI或带BOM的UTF-8编码，再重新启动程序。")
                                  : QStringLiteral("请修正或删除这一行，再重新启动程序。");
             throw OmbrolexError(QStringLiteral("自定义公式文件“%1”第%2行不是有效的%3文字，无法读取。%4")
-                                    .arg(QDir::toNativeSeparators(path))
-                                    .arg(text.lines.size())
-                                    .arg(encodingName(text.encoding), advice));
+                                    .arg(QDir::toNativeSeparators(path), QString::number(text.lines.size()),
+                                         encodingName(text.encoding), advice));
         }
     }
     return text;
@@ -181,9 +180,8 @@ QByteArray encode(const TCustomFileText &text, const QString &path)
         bytes += encoder(text.lines[i] + lineEnd);
         if (encoder.hasError())
             throw OmbrolexError(QStringLiteral("无法保存自定义公式文件“%1”：第%2行含有%3编码无法表示的字符。文件未作修改。")
-                                    .arg(QDir::toNativeSeparators(path))
-                                    .arg(i + 1)
-                                    .arg(encodingName(text.encoding)));
+                                    .arg(QDir::toNativeSeparators(path), QString::number(i + 1),
+                                         encodingName(text.encoding)));
     }
     return bytes;
 }

@@ -29,20 +29,16 @@ OmbrolexError tooFewFields(const QString &path, qsizetype index, qsizetype count
 {
     return OmbrolexError(QStringLiteral("自定义公式文件“%1”第%2行只有%3个字段，公式行应有%4个以“|”分隔的字段。"
                                         "请修改或删除这一行。")
-                             .arg(shown(path))
-                             .arg(index + 1)
-                             .arg(count)
-                             .arg(FormulaFieldCount));
+                             .arg(shown(path), QString::number(index + 1), QString::number(count),
+                                  QString::number(FormulaFieldCount)));
 }
 
 OmbrolexError notAnInteger(const QString &path, qsizetype index, int fieldNumber, const QString &what,
                            const QString &value)
 {
     return OmbrolexError(QStringLiteral("自定义公式文件“%1”第%2行的第%3个字段（%4）“%5”不是整数。请修改或删除这一行。")
-                             .arg(shown(path))
-                             .arg(index + 1)
-                             .arg(fieldNumber)
-                             .arg(what, value));
+                             .arg(shown(path), QString::number(index + 1), QString::number(fieldNumber), what,
+                                  value));
 }
 
 // Ids are written and compared as plain digits: anything else would be read
