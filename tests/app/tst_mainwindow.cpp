@@ -1,0 +1,482 @@
+// The main window at work, driven like a user would: lists, formula box,
+// keystrokes, wrong inputs, the return-period list, the settings file and
+// the picture export. A real enciphered catalogue and real files in
+// temporary folders.
+
+#include "app/BalloonHint.h"
+#include "app/FormulaPanel.h"
+#include "app/MessageBoxes.h"
+#include "app/OmbrolexApplication.h"
+#include "app/UnitStormCalc.h"
+#include "data/IniFile.h"
+#include "support/CatalogueFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList itemsOf(const QListWidget *list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
+}
+
+QStringList itemsOf(const QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+void clickRow(QListWidget *list, const QString &text)
+{
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(text));
+    list->setCurrentItem(found.first()); // as a click: the handler runs
+}
+
+QString row(int id, const QString &city, int type, const QString &a1, const QString &c, const QString &b,
+            const QString &n, const QString &title, const QString &condition, int prior, const QString &hide = {})
+{
+    return CatalogueFixture::stormRow(id, u"测试省"_s, city, type, a1, c, {}, b, n, title, condition, prior, hide,
+                                      u"全市"_s, u"测试出处"_s);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void cityShowsItsFormulas();
+    void autoCalculationCityDisablesTheFormulaBox();
+    void returnPeriodListOfTypeFour();
+    void customFileAddsProvincesAndHidesCities();
+    void keystrokeRecalculates();
+    void wrongInputShowsBalloon_data();
+    void wrongInputShowsBalloon();
+    void keyFilterLetsNumbersThrough_data();
+    void keyFilterLetsNumbersThrough();
+    void noMatchingFormulaShowsTheMessageState();
+    void calculationErrorLeavesMemoEmpty();
+    void stateRoundTripsThroughOptionsIni();
+    void savedStateFallsBack_data();
+    void savedStateFallsBack();
+    void exportedPicturesDecode_data();
+    void exportedPicturesDecode();
+
+private:
+    std::unique_ptr<TFormStormCalc> start();
+    void writeCustomFile(const QStringList &lines);
+
+    std::unique_ptr<QTemporaryDir> m_appDir;
+    std::unique_ptr<QTemporaryDir> m_settingsDir;
+    QString m_catalogue;
+    CatalogueFixture m_fixture;
+    QStringList m_errors;
+};
+
+void TestMainWindow::initTestCase()
+{
+    OmbrolexApplication::installFontSubstitutes();
+    // Lists sort by the user's locale: a Chinese user's, in pinyin order.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    MessageBoxes::setSink([this](MessageBoxes::Kind, const QString &, const QString &text) { m_errors << text; });
+
+    QStringList storm{CatalogueFixture::stormHeader(),
+                      row(1, u"甲市"_s, 4369, u"2001"_s, u"0.811"_s, u"8"_s, u"0.711"_s, u"T1"_s, {}, 1),
+                      row(2, u"甲市"_s, 4369, u"1000"_s, u"0.5"_s, u"5"_s, u"0.6"_s, u"T2"_s, {}, 2),
+                      row(3, u"甲市"_s, 4386, u"9.686"_s, u"0.887"_s, u"11.23"_s, u"0.658"_s, u"T3"_s, {}, 3),
+                      // Conditions: P≤10 first, then P>10.
+                      row(10, u"乙市"_s, 4369, u"2001"_s, u"0.811"_s, u"8"_s, u"0.711"_s, u"P≤10"_s, u"P≤10"_s, 1),
+                      row(11, u"乙市"_s, 4369, u"1500"_s, u"0.7"_s, u"8"_s, u"0.7"_s, u"P>10"_s, u"P>10|T≤120"_s, 2),
+                      // Return-period list.
+                      row(20, u"丙市"_s, 4369, u"2000"_s, u"0"_s, u"8"_s, u"0.7"_s, u"P=2"_s, u"P=2"_s, 1),
+                      row(21, u"丙市"_s, 4369, u"2500"_s, u"0"_s, u"8"_s, u"0.7"_s, u"P=5"_s, u"P=5"_s, 2),
+                      row(22, u"丙市"_s, 4369, u"3000"_s, u"0"_s, u"8"_s, u"0.7"_s, u"P=10"_s, u"P=10"_s, 3),
+                      // A formula that cannot be evaluated.
+                      row(30, u"壬市"_s, 4369, u"x"_s, u"0.5"_s, u"8"_s, u"0.7"_s, u"坏"_s, {}, 1),
+                      // A city whose only formula the custom file hides.
+                      row(40, u"戊市"_s, 4369, u"1"_s, u"0.5"_s, u"8"_s, u"0.7"_s, u"T"_s, {}, 1)};
+    m_catalogue = m_fixture.storm(storm)
+                      .autocity({u"province\tcity\tcalc_type\tautocityid"_s, u"测试省\t乙市\t2\t1"_s,
+                                 u"测试省\t丙市\t4\t2"_s})
+                      .build();
+}
+
+void TestMainWindow::init()
+{
+    m_appDir = std::make_unique<QTemporaryDir>();
+    m_settingsDir = std::make_unique<QTemporaryDir>();
+    m_errors.clear();
+}
+
+void TestMainWindow::cleanup()
+{
+    QVERIFY2(m_errors.isEmpty() || QTest::currentTestFailed() || QByteArray(QTest::currentTestFunction()) == "calculationErrorLeavesMemoEmpty",
+             qPrintable(m_errors.join(u'\n')));
+}
+
+std::unique_ptr<TFormStormCalc> TestMainWindow::start()
+{
+    auto window = std::make_unique<TFormStormCalc>(TAppPaths::under(m_appDir->path(), m_settingsDir->path()), m_catalogue);
+    window->saveDialog = nullptr;
+    window->show();
+    if (!QTest::qWaitFor([&] { return window->isStarted(); }))
+        return nullptr;
+    return window;
+}
+
+void TestMainWindow::writeCustomFile(const QStringList &lines)
+{
+    QFile file(m_appDir->filePath(u"自定义暴雨强度公式.txt"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QStringEncoder gbk("GBK");
+    file.write(gbk.encode(lines.join(u"\r\n"_s) + u"\r\n"_s));
+}
+
+void TestMainWindow::cityShowsItsFormulas()
+{
+    auto window = start();
+    QVERIFY(window);
+    clickRow(window->ListBoxProvince, u"测试省"_s);
+    QCOMPARE(itemsOf(window->ListBoxCity), (QStringList{u"丙市"_s, u"甲市"_s, u"壬市"_s, u"戊市"_s, u"乙市"_s}));
+    clickRow(window->ListBoxCity, u"甲市"_s);
+    QCOMPARE(itemsOf(window->ComboBoxFormulaInCity), (QStringList{u"公式一 T1"_s, u"公式二 T2"_s, u"公式三 T3"_s}));
+    QCOMPARE(window->Label_Notice->text(), u"共包括3个公式"_s);
+    QVERIFY(window->ComboBoxFormulaInCity->isEnabled());
+    QVERIFY(window->ButtonModify->isEnabled());
+    QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), 0);
+    QCOMPARE(window->PanelFormula->LabelFormulaTop->text(), u"2001(1+0.811lgP)"_s);
+    QVERIFY(window->Memo_Result->toPlainText().startsWith(u"计算过程：\n暴雨强度公式：\n"_s));
+
+    // Picking another formula recalculates with it.
+    window->ComboBoxFormulaInCity->setCurrentIndex(2);
+    window->ComboBoxFormulaInCityChange();
+    QCOMPARE(window->PanelFormula->LabelFormulaLeft->text(), u"i="_s);
+    QVERIFY(window->Memo_Result->toPlainText().contains(u"i=9.686(1+0.887lgP)/(t+11.23)^0.658 (mm/min)"_s));
+}
+
+void TestMainWindow::autoCalculationCityDisablesTheFormulaBox()
+{
+    auto window = start();
+    QVERIFY(window);
+    clickRow(window->ListBoxProvince, u"测试省"_s);
+    clickRow(window->ListBoxCity, u"乙市"_s);
+    QCOMPARE(window->Label_Notice->text(), u"共包括2个公式 [按P-t自动计算]"_s);
+    QVERIFY(!window->ComboBoxFormulaInCity->isEnabled());
+    QVERIFY(!window->ButtonModify->isEnabled());
+    QVERIFY(!window->menu_modify->isEnabled());
+    QVERIFY(!window->menu_Del->isEnabled());
+    QCOMPARE(itemsOf(window->ComboBoxFormulaInCity), (QStringList{u"公式一 P≤10"_s, u"公式二 P>10"_s, u"临时"_s}));
+    // P = 2 matches the first condition.
+    QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), 0);
+
+    window->EditRepeatYear->setText(u"10.5"_s);
+    QTest::keyClick(window->EditRepeatYear, Qt::Key_5);
+    QCOMPARE(window->EditRepeatYear->text(), u"10.55"_s);
+    QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), 1);
+    QVERIFY(window->Memo_Result->toPlainText().contains(u"适用条件：P>10"_s));
+
+    // An ordinary city enables the box again.
+    clickRow(window->ListBoxCity, u"甲市"_s);
+    QVERIFY(window->ComboBoxFormulaInCity->isEnabled());
+    QVERIFY(window->menu_Del->isEnabled());
+}
+
+void TestMainWindow::returnPeriodListOfTypeFour()
+{
+    auto window = start();
+    QVERIFY(window);
+    clickRow(window->ListBoxProvince, u"测试省"_s);
+    clickRow(window->ListBoxCity, u"甲市"_s);
+    window->EditRepeatYear->setText(u"7"_s);
+    clickRow(window->ListBoxCity, u"丙市"_s);
+    QCOMPARE(itemsOf(window->ComboBoxRepeatYear), (QStringList{u"2"_s, u"5"_s, u"10"_s}));
+    QVERIFY(window->ComboBoxRepeatYear->isVisible());
+    QVERIFY(!window->EditRepeatYear->isVisible());
+    QCOMPARE(window->ComboBoxRepeatYear->geometry().topLeft(), window->EditRepeatYear->geometry().topLeft());
+    QCOMPARE(window->EditRepeatYear->text(), u"2"_s);
+    QVERIFY(window->Memo_Result->toPlainText().contains(u"P = 2年"_s));
+
+    window->ComboBoxRepeatYear->setCurrentIndex(1);
+    window->ComboBoxRepeatYearChange();
+    QCOMPARE(window->EditRepeatYear->text(), u"5"_s);
+    QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), 1);
+    QVERIFY(window->Memo_Result->toPlainText().contains(u"q=2500/(t+8)^0.7"_s));
+
+    clickRow(window->ListBoxCity, u"甲市"_s);
+    QVERIFY(!window->ComboBoxRepeatYear->isVisible());
+    QVERIFY(window->EditRepeatYear->isVisible());
+}
+
+void TestMainWindow::customFileAddsProvincesAndHidesCities()
+{
+    writeCustomFile({u"// 我的公式"_s, u"0|40"_s, u"50001|自定义省|自定义市|4369|1800|0.8||9|0.7"_s,
+                     u"50002|测试省|甲市|4369|1900|0.8||9|0.7"_s, u"1|测试省|甲市|4369|2100|0.8||9|0.7"_s});
+    auto window = start();
+    QVERIFY(window);
+    QVERIFY(itemsOf(window->ListBoxProvince).contains(u"自定义省"_s));
+    clickRow(window->ListBoxProvince, u"测试省"_s);
+    QVERIFY2(!itemsOf(window->ListBoxCity).contains(u"戊市"_s), "a city whose formulas are all hidden is not listed");
+    clickRow(window->ListBoxCity, u"甲市"_s);
+    // Catalogue formulas by prior, then the file's lines; id 1 moves to the end.
+    QCOMPARE(itemsOf(window->ComboBoxFormulaInCity),
+             (QStringList{u"公式一 T2"_s, u"公式二 T3"_s, u"公式三 自定义"_s, u"公式四 自定义"_s}));
+    clickRow(window->ListBoxProvince, u"自定义省"_s);
+    QCOMPARE(itemsOf(window->ListBoxCity), QStringList{u"自定义市"_s});
+    QCOMPARE(window->PanelFormula->LabelFormulaTop->text(), u"1800(1+0.8lgP)"_s);
+}
+
+void TestMainWindow::keystrokeRecalculates()
+{
+    auto window = start();
+    QVERIFY(window);
+    clickRow(window->ListBoxProvince, u"测试省"_s);
+    clickRow(window->ListBoxCity, u"甲市"_s);
+    const QString before = window->Memo_Result->toPlainText();
+    QVERIFY(before.contains(u"汇水面积 F = 500m2"_s));
+    window->EditFlowArea->setFocus();
+    window->EditFlowArea->end(false);
+    QTest::keyClick(window->EditFlowArea, Qt::Key_0);
+    QVERIFY(window->Memo_Result->toPlainText().contains(u"汇水面积 F = 5000m2"_s));
+    // Any key released recalculates, an arrow key too.
+    window->Memo_Result->clear();
+    QTest::keyClick(window->EditFlowArea, Qt::Key_Left);
+    QVERIFY(window->Memo_Result->toPlainText().contains(u"汇水面积 F = 5000m2"_s));
+}
+
+void TestMainWindow::wrongInputShowsBalloon_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("balloon");
+    QTest::newRow("empty return period") << u"EditRepeatYear"_s << QString() << u"出错：[重现期P]数值有误，请检查！"_s;
+    QTest::newRow("pasted letters in the duration") << u"EditStormTime"_s << u"ten"_s
+                                                    << u"出错：[降雨历时t]数值有误，请检查！"_s;
+    QTest::newRow("two points in k") << u"EditFlowK"_s << u"1..2"_s << u"出错：[流量校正系数k]数值有误，请检查！"_s;
+    QTest::newRow("comma in the area") << u"EditFlowArea"_s << u"5,00"_s << u"出错：[汇水面积F]数值有误，请检查！"_s;
+    QTest::newRow("lone point in psi") << u"EditRunoffCoefficient"_s << u"."_s
+                                       << u"出错：[综合径流系数ψ]数值有误，请检查！"_s;
+}
+
+void TestMainWindow::wrongInputShowsBalloon()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, text);
+    QFETCH(QString, balloon);
+    auto window = start();
+    QVERIFY(window);
+    auto *box = window->findChild<QLineEdit *>(edit);
+    QVERIFY(box);
+    QVERIFY(!window->Memo_Result->toPlainText().isEmpty());
+    box->setText(text);
+    window->Recalculate();
+    QVERIFY(window->Memo_Result->toPlainText().isEmpty());
+    QVERIFY(window->BalloonHint1->isVisible());
+    QCOMPARE(window->BalloonHint1->text(), balloon);
+    QCOMPARE(window->focusWidget(), box);
+    // It hides itself after five seconds; waiting once is enough.
+    if (QByteArray(QTest::currentDataTag()) == "empty return period")
+        QTRY_VERIFY_WITH_TIMEOUT(!window->BalloonHint1->isVisible(), 7000);
+}
+
+void TestMainWindow::keyFilterLetsNumbersThrough_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("digits and a point") << u"1.5"_s << u"1.5"_s;
+    QTest::newRow("letters, sign and comma are dropped") << u"a-1,e2"_s << u"12"_s;
+}
+
+void TestMainWindow::keyFilterLetsNumbersThrough()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    auto window = start();
+    QVERIFY(window);
+    window->EditStormTime->clear();
+    window->EditStormTime->setFocus();
+    QTest::keyClicks(window->EditStormTime, typed);
+    QCOMPARE(window->EditStormTime->text(), shown);
+    QTest::keyClick(window->EditStormTime, Qt::Key_Backspace);
+    QCOMPARE(window->EditStormTime->text(), shown.chopped(1));
+}
+
+void TestMainWindow::noMatchingFormulaShowsTheMessageState()
+{
+    auto window = start();
+    QVERIFY(window);
+    clickRow(window->ListBoxProvince, u"测试省"_s);
+    clickRow(window->ListBoxCity, u"乙市"_s);
+    window->EditRepeatYear->setText(u"20"_s);
+    window->EditStormTime->setText(u"130"_s);
+    window->Recalculate();
+    QVERIFY(window->Memo_Result->toPlainText().isEmpty());
+    QCOMPARE(window->ComboBoxFormulaInCity->currentText(), u"没有对应的公式"_s);
+    QVERIFY(window->PanelFormula->isMessageState());
+    QCOMPARE(window->PanelFormula->caption(), u"没有对应的公式"_s);
+    // The next calculation returns to the formula state.
+    window->EditStormTime->setText(u"120"_s);
+    window->Recalculate();
+    QVERIFY(!window->PanelFormula->isMessageState());
+    QVERIFY(window->PanelFormula->LabelFormulaLeft->isVisible());
+}
+
+void TestMainWindow::calculationErrorLeavesMemoEmpty()
+{
+    auto window = start();
+    QVERIFY(window);
+    clickRow(window->ListBoxProvince, u"测试省"_s);
+    m_errors.clear();
+    clickRow(window->ListBoxCity, u"壬市"_s);
+    QCOMPARE(m_errors, QStringList{u"无法识别的数值!"_s});
+    QVERIFY(window->Memo_Result->toPlainText().isEmpty());
+    // The panel shows the formula that failed.
+    QCOMPARE(window->PanelFormula->LabelFormulaTop->text(), u"x(1+0.5lgP)"_s);
+}
+
+void TestMainWindow::stateRoundTripsThroughOptionsIni()
+{
+    QString iniPath;
+    {
+        auto window = start();
+        QVERIFY(window);
+        iniPath = window->paths().OptionsIniPath;
+        clickRow(window->ListBoxProvince, u"测试省"_s);
+        clickRow(window->ListBoxCity, u"甲市"_s);
+        window->ComboBoxFormulaInCity->setCurrentIndex(1);
+        window->ComboBoxFormulaInCityChange();
+        window->EditStormTime->setText(u"15"_s);
+        window->EditFlowArea->setText(u"1200"_s);
+        window->menu_ShowAreaDefine->setChecked(false);
+    }
+    const TIniFile ini(iniPath);
+    QCOMPARE(ini.ReadString(u"LASTDATA"_s, u"省"_s, {}), u"测试省"_s);
+    QCOMPARE(ini.ReadString(u"LASTDATA"_s, u"市"_s, {}), u"甲市"_s);
+    QCOMPARE(ini.ReadInteger(u"LASTDATA"_s, u"公式编号"_s, -9), 1);
+    QCOMPARE(ini.ReadString(u"LASTDATA"_s, u"降雨历时"_s, {}), u"15"_s);
+    QCOMPARE(ini.ReadBool(u"OPTIONS"_s, u"显示适用范围图示"_s, true), false);
+
+    auto window = start();
+    QVERIFY(window);
+    QCOMPARE(window->ListBoxProvince->currentItem()->text(), u"测试省"_s);
+    QCOMPARE(window->ListBoxCity->currentItem()->text(), u"甲市"_s);
+    QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), 1);
+    QCOMPARE(window->EditStormTime->text(), u"15"_s);
+    QCOMPARE(window->EditFlowArea->text(), u"1200"_s);
+    QVERIFY(!window->menu_ShowAreaDefine->isChecked());
+    QVERIFY(window->Memo_Result->toPlainText().contains(u"q=1000(1+0.5lgP)/(t+5)^0.6"_s));
+}
+
+void TestMainWindow::savedStateFallsBack_data()
+{
+    QTest::addColumn<QString>("province");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("expectedProvince");
+    QTest::addColumn<QString>("expectedCity");
+    QTest::addColumn<int>("expectedFormula");
+
+    QTest::newRow("province no longer listed") << u"旧省"_s << u"甲市"_s << u"2"_s << u"测试省"_s << u"丙市"_s << 0;
+    QTest::newRow("city no longer listed") << u"测试省"_s << u"旧市"_s << u"2"_s << u"测试省"_s << u"丙市"_s << 0;
+    QTest::newRow("formula number past the last") << u"测试省"_s << u"甲市"_s << u"7"_s << u"测试省"_s << u"甲市"_s << 0;
+    QTest::newRow("formula number not a number") << u"测试省"_s << u"甲市"_s << u"二"_s << u"测试省"_s << u"甲市"_s << 0;
+    QTest::newRow("formula number kept") << u"测试省"_s << u"甲市"_s << u"2"_s << u"测试省"_s << u"甲市"_s << 2;
+}
+
+void TestMainWindow::savedStateFallsBack()
+{
+    QFETCH(QString, province);
+    QFETCH(QString, city);
+    QFETCH(QString, formula);
+    QFETCH(QString, expectedProvince);
+    QFETCH(QString, expectedCity);
+    QFETCH(int, expectedFormula);
+
+    const TAppPaths paths = TAppPaths::under(m_appDir->path(), m_settingsDir->path());
+    QVERIFY(paths.createOptionsFolder());
+    TIniFile ini(paths.OptionsIniPath);
+    ini.WriteString(u"LASTDATA"_s, u"省"_s, province);
+    ini.WriteString(u"LASTDATA"_s, u"市"_s, city);
+    ini.WriteString(u"LASTDATA"_s, u"公式编号"_s, formula);
+    ini.WriteString(u"LASTDATA"_s, u"重现期"_s, u"3"_s);
+
+    auto window = start();
+    QVERIFY(window);
+    QCOMPARE(window->ListBoxProvince->currentItem()->text(), expectedProvince);
+    QCOMPARE(window->ListBoxCity->currentItem()->text(), expectedCity);
+    QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), expectedFormula);
+    QVERIFY(!window->Memo_Result->toPlainText().isEmpty());
+    // The province's first city lists return periods: loading it on the way
+    // to the saved city puts its first period into P over the restored one.
+    QCOMPARE(window->EditRepeatYear->text(), u"2"_s);
+}
+
+void TestMainWindow::exportedPicturesDecode_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<int>("chosenType");
+    QTest::addColumn<QString>("typedName");
+    QTest::addColumn<QString>("writtenName");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("BMP entry, BMP type") << 1 << 1 << u"a.bmp"_s << u"a.bmp"_s << QByteArray("bmp");
+    QTest::newRow("JPG entry, JPG type") << 2 << 2 << u"b.jpg"_s << u"b.jpg"_s << QByteArray("jpeg");
+    QTest::newRow("the chosen type decides the extension") << 1 << 3 << u"c.bmp"_s << u"c.png"_s << QByteArray("png");
+    QTest::newRow("a name without extension gets one") << 3 << 3 << u"d"_s << u"d.png"_s << QByteArray("png");
+}
+
+void TestMainWindow::exportedPicturesDecode()
+{
+    QFETCH(int, entry);
+    QFETCH(int, chosenType);
+    QFETCH(QString, typedName);
+    QFETCH(QString, writtenName);
+    QFETCH(QByteArray, format);
+
+    auto window = start();
+    QVERIFY(window);
+    clickRow(window->ListBoxProvince, u"测试省"_s);
+    clickRow(window->ListBoxCity, u"甲市"_s);
+    QString suggested;
+    QString opened;
+    QTemporaryDir out;
+    window->saveDialog = [&](const QString &name, int type) {
+        suggested = name;
+        return TFormStormCalc::SaveDialogResult{out.filePath(typedName), type == entry ? chosenType : 0};
+    };
+    window->openFile = [&](const QString &name) { opened = name; };
+    window->BMP1Click(entry);
+    const QString extension = QStringList{u".bmp"_s, u".jpg"_s, u".png"_s}.at(entry - 1);
+    QCOMPARE(suggested, u"暴雨强度公式(测试省-甲市-公式一 T1)"_s + extension);
+    QCOMPARE(opened, out.filePath(writtenName));
+    QImageReader reader(opened);
+    QCOMPARE(reader.format(), format);
+    const QImage image = reader.read();
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() > 100 && image.height() > 30);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
