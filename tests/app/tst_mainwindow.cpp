@@ -290,6 +290,8 @@ void TestMainWindow::wrongInputShowsBalloon()
     QVERIFY(window);
     auto *box = window->findChild<QLineEdit *>(edit);
     QVERIFY(box);
+    clickRow(window->ListBoxProvince, u"测试省"_s);
+    clickRow(window->ListBoxCity, u"甲市"_s); // a city without a return-period list
     QVERIFY(!window->Memo_Result->toPlainText().isEmpty());
     box->setText(text);
     window->Recalculate();
