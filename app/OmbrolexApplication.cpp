@@ -3,8 +3,7 @@
 #include "data/OmbrolexError.h"
 
 #include "app/MessageBoxes.h"
-
-#include <QFont>
+#include "app/WindowFont.h"
 
 OmbrolexApplication::OmbrolexApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -31,7 +30,5 @@ void OmbrolexApplication::showUncaughtError(const QString &message)
 
 void OmbrolexApplication::installFontSubstitutes()
 {
-    QFont::insertSubstitutions(QStringLiteral("微软雅黑"),
-                               {QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")});
-    QFont::insertSubstitutions(QStringLiteral("宋体"), {QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC")});
+    InstallFontSubstitutes();
 }

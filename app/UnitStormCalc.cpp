@@ -9,6 +9,7 @@
 #include "app/NumericKeyFilter.h"
 #include "app/OmbrolexApplication.h"
 #include "app/OwnerDrawnRowDelegate.h"
+#include "app/WindowFont.h"
 #include "data/OmbrolexError.h"
 #include "data/PictureFolder.h"
 #include "data/Version.h"
@@ -47,11 +48,9 @@ TFormStormCalc::TFormStormCalc(const TAppPaths &paths, const QString &catalogueR
     , m_customLines(paths.CustomFormulaPath)
     , m_navigator(m_database, m_customLines)
     , m_calculation(FormulaList, ScratchFormula,
-                    [this](const QString &text) { return QFontMetrics(font()).horizontalAdvance(text); }, &m_database)
+                    [this](const QString &text) { return ReportTextWidth(font(), text); }, &m_database)
 {
-    QFont windowFont(QStringLiteral("微软雅黑"));
-    windowFont.setPixelSize(scaled(12));
-    setFont(windowFont);
+    setFont(MainWindowFont(scaled(12)));
 
     buildControls();
     buildMenu();

@@ -1,0 +1,27 @@
+// One run of ombrolex-calc: the catalogue and the custom formula file opened
+// as the main window opens them, then a list or a calculation.
+//
+// The run drives the core the window drives: TTemporaryDatabase extracts the
+// embedded catalogue, TFormulaDatabase opens it, TCustomFormulaLines loads the
+// custom file, TFormulaNavigator lists provinces and cities and loads the
+// city, Recalculate dispatches and writes the report. It prints that report
+// unchanged, so it is the memo's text for the same city and inputs. The
+// temporary catalogue is deleted before the run returns, whatever happened.
+#pragma once
+
+#include "app/headless/CalcRequest.h"
+
+#include <QString>
+
+class QTextStream;
+
+namespace CalcExit {
+constexpr int Success = 0;
+constexpr int CalculationError = 1;
+constexpr int WrongInput = 2;
+} // namespace CalcExit
+
+// Writes the result to out and any message to err; returns the exit code.
+// The request's customFile, when empty, stands for defaultCustomFile.
+int RunCalc(const TCalcRequest &request, const QString &catalogueResource, const QString &defaultCustomFile,
+            QTextStream &out, QTextStream &err);
