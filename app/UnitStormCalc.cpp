@@ -375,8 +375,8 @@ void TFormStormCalc::showEvent(QShowEvent *event)
 void TFormStormCalc::FirstIdle()
 {
     try {
-        OpenFormulaDatabase();
-        LoadLastData();
+        if (OpenFormulaDatabase())
+            LoadLastData();
     } catch (const OmbrolexError &error) {
         MessageBoxes::showError(this, error.message());
         m_started = true;
@@ -386,18 +386,18 @@ void TFormStormCalc::FirstIdle()
     m_started = true;
 }
 
-void TFormStormCalc::OpenFormulaDatabase()
+bool TFormStormCalc::OpenFormulaDatabase()
 {
     const auto result = m_database.open(m_temporaryDatabase.path(), QByteArray(BuildConfig::DatabasePassword));
     switch (result.status) {
     case TFormulaDatabase::OpenStatus::FileMissing:
         MessageBoxes::showErrorWithCaption(this, QStringLiteral("信息"), QStringLiteral("程序文件损坏，请重新下载新程序文件！"));
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-        return;
+        return false;
     case TFormulaDatabase::OpenStatus::ConnectFailed:
         MessageBoxes::showError(this, result.errorMessage);
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-        return;
+        return false;
     case TFormulaDatabase::OpenStatus::VersionMismatch:
         // Quietly: start-up goes on and the window closes right after.
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -416,6 +416,7 @@ void TFormStormCalc::OpenFormulaDatabase()
         selectRow(ListBoxProvince, 0);
         ListBoxProvinceClick();
     }
+    return true;
 }
 
 void TFormStormCalc::selectRow(QListWidget *list, int row)

@@ -129,7 +129,8 @@ private:
     void FormCreate();
     void FirstIdle();
     void FormDestroy();
-    void OpenFormulaDatabase();
+    // False when the catalogue cannot be used and the program is ending.
+    bool OpenFormulaDatabase();
     // Runs a handler the user started; an error it raises is shown in the
     // application's standard error box.
     template<typename Handler>

@@ -73,9 +73,9 @@ QString TestStartup::catalogue(const QStringList &options)
                  CatalogueFixture::stormRow(2, QStringLiteral("北京"), QStringLiteral("北京"), 4369, QStringLiteral("2001"),
                                             QStringLiteral("0.811"), {}, QStringLiteral("8"), QStringLiteral("0.711")),
                  CatalogueFixture::stormRow(3, QStringLiteral("Zhejiang"), QStringLiteral("Hangzhou"), 4369,
-                                            QStringLiteral("1"), {}, {}, QStringLiteral("1"), QStringLiteral("1")),
+                                            QStringLiteral("1"), QStringLiteral("0"), {}, QStringLiteral("1"), QStringLiteral("1")),
                  CatalogueFixture::stormRow(4, QStringLiteral("anhui"), QStringLiteral("Hefei"), 4369,
-                                            QStringLiteral("1"), {}, {}, QStringLiteral("1"), QStringLiteral("1"))})
+                                            QStringLiteral("1"), QStringLiteral("0"), {}, QStringLiteral("1"), QStringLiteral("1"))})
         .options(options)
         .build();
 }
