@@ -1,17 +1,13 @@
 #include "app/headless/CalcRun.h"
 
 #include "app/WindowFont.h"
+#include "app/headless/CalcExit.h"
+#include "app/headless/CalcSession.h"
 #include "calc/CalculationContext.h"
 #include "calc/Recalculation.h"
-#include "data/CustomFormulaFile.h"
-#include "data/FormulaDatabase.h"
 #include "data/FormulaList.h"
 #include "data/FormulaNavigator.h"
 #include "data/OmbrolexError.h"
-#include "data/TemporaryDatabase.h"
-#include "data/Version.h"
-
-#include <OmbrolexBuildConfig.h>
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -20,91 +16,6 @@ namespace {
 
 // Lines on standard output end as the report's do.
 const QString OutputLineEnd = ReportLineEnd;
-
-// A run that ends early: the exit code and what to tell the user.
-struct TCalcFailure
-{
-    int exitCode;
-    QString message;
-};
-
-// The catalogue and the custom file, open for one run.
-class TCalcSession
-{
-public:
-    TCalcSession(const QString &catalogueResource, const QString &customFile);
-
-    QStringList provinceNames() const;
-    const QString &requireProvince(const QString &province) const;
-    QStringList cityNames(const QString &province) const;
-    void requireCity(const QString &province, const QString &city) const;
-    TFormulaNavigator::CityContents loadCity(const QString &province, const QString &city, TFormulaList &list) const;
-    TFormulaDatabase &database() { return m_database; }
-
-private:
-    // Declared first, so it is deleted after the database has closed.
-    TTemporaryDatabase m_temporaryDatabase;
-    TFormulaDatabase m_database;
-    TCustomFormulaLines m_customLines;
-    TFormulaNavigator m_navigator;
-    QStringList m_catalogueProvinces;
-};
-
-TCalcSession::TCalcSession(const QString &catalogueResource, const QString &customFile)
-    : m_customLines(customFile)
-    , m_navigator(m_database, m_customLines)
-{
-    m_temporaryDatabase.extract(catalogueResource);
-    const auto opened = m_database.open(m_temporaryDatabase.path(), QByteArray(BuildConfig::DatabasePassword));
-    switch (opened.status) {
-    case TFormulaDatabase::OpenStatus::Opened:
-        break;
-    case TFormulaDatabase::OpenStatus::FileMissing:
-        throw TCalcFailure{CalcExit::CalculationError, QStringLiteral("程序文件损坏，请重新下载新程序文件！")};
-    case TFormulaDatabase::OpenStatus::ConnectFailed:
-        throw TCalcFailure{CalcExit::CalculationError, QStringLiteral("出错：") + opened.errorMessage};
-    case TFormulaDatabase::OpenStatus::VersionMismatch:
-        // The window closes without a word; a script needs to know why nothing came.
-        throw TCalcFailure{CalcExit::CalculationError,
-                           QStringLiteral("出错：公式数据的版本与本程序（Ver%1）不符，请重新下载新程序文件！")
-                               .arg(Ombrolex::Version)};
-    }
-    m_catalogueProvinces = m_database.provinces();
-    m_customLines.LoadCustomFormulas();
-}
-
-QStringList TCalcSession::provinceNames() const
-{
-    return m_navigator.provinceNames(m_catalogueProvinces);
-}
-
-const QString &TCalcSession::requireProvince(const QString &province) const
-{
-    if (!provinceNames().contains(province))
-        throw TCalcFailure{CalcExit::WrongInput,
-                           QStringLiteral("没有省份“%1”。用 --list 可列出全部省份。").arg(province)};
-    return province;
-}
-
-QStringList TCalcSession::cityNames(const QString &province) const
-{
-    return m_navigator.cityNames(requireProvince(province));
-}
-
-void TCalcSession::requireCity(const QString &province, const QString &city) const
-{
-    if (!cityNames(province).contains(city))
-        throw TCalcFailure{CalcExit::WrongInput,
-                           QStringLiteral("省份“%1”中没有城市“%2”。用 --list --province %1 可列出该省的城市。")
-                               .arg(province, city)};
-}
-
-TFormulaNavigator::CityContents TCalcSession::loadCity(const QString &province, const QString &city,
-                                                      TFormulaList &list) const
-{
-    requireCity(province, city);
-    return m_navigator.loadCity(province, city, list);
-}
 
 void WriteLines(QTextStream &out, const QStringList &lines)
 {
@@ -141,8 +52,6 @@ int Calculate(TCalcSession &session, const TCalcRequest &request, QTextStream &o
     TFormulaList formulaList;
     TFormulaObject scratchFormula;
     const TFormulaNavigator::CityContents contents = session.loadCity(request.province, request.city, formulaList);
-    // A calculation-type-4 city keeps -P as given: the user has picked it
-    // from the return-period list rather than taking the list's first entry.
     if (request.formulaNumber > contents.items.size())
         throw TCalcFailure{CalcExit::WrongInput,
                            QStringLiteral("城市“%1”的公式下拉框中没有第%2项（共%3项）。"
@@ -156,6 +65,8 @@ int Calculate(TCalcSession &session, const TCalcRequest &request, QTextStream &o
     TCalculationContext context(formulaList, scratchFormula,
                                 [&font](const QString &text) { return ReportTextWidth(font, text); },
                                 &session.database());
+    // A calculation-type-4 city keeps -P as given, where the window's city
+    // load puts the return-period list's first entry: the user has picked P.
     TInputData &input = context.InputData;
     const struct
     {

@@ -9,17 +9,12 @@
 // temporary catalogue is deleted before the run returns, whatever happened.
 #pragma once
 
+#include "app/headless/CalcExit.h"
 #include "app/headless/CalcRequest.h"
 
 #include <QString>
 
 class QTextStream;
-
-namespace CalcExit {
-constexpr int Success = 0;
-constexpr int CalculationError = 1;
-constexpr int WrongInput = 2;
-} // namespace CalcExit
 
 // Writes the result to out and any message to err; returns the exit code.
 // The request's customFile, when empty, stands for defaultCustomFile.
