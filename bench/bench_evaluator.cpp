@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -68,6 +69,12 @@ void Muparser(benchmark::State &state, const Case &c)
 class TimeRecorder : public benchmark::ConsoleReporter
 {
 public:
+    // Colours only on a terminal, so that logs stay plain text.
+    TimeRecorder()
+        : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_None)
+    {
+    }
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs)
