@@ -20,9 +20,8 @@ TCalculationOutcome Recalculate(TCalculationContext &context, int selectedItem)
         // to calculate.
         if (!context.CurrentFormula)
             return context.Outcome;
-        context.Outcome.composed = ComposeFormulaInto(*context.CurrentFormula);
         context.CalcReport = QStringLiteral("计算过程：") + ReportLineEnd;
-        CalculateByFormula(context);
+        ComposeAndCalculate(context);
     } else {
         switch (city->calc_type) {
         case 1:
