@@ -5,6 +5,25 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
+
+# The fuzz targets, where clang is at hand: built with the sanitizers and run
+# briefly from their committed seeds, so that they keep building and the
+# seeds keep passing. New inputs go to a scratch folder, not the seeds.
+if command -v clang++ >/dev/null 2>&1; then
+    fuzz="$root/build-fuzz"
+    CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOMBROLEX_SANITIZE=ON \
+        -DOMBROLEX_BUILD_FUZZERS=ON -DOMBROLEX_BUILD_BENCH=OFF
+    cmake --build "$fuzz" -j "$(nproc)" --target fuzz_calculation fuzz_customformulafile
+    scratch="$(mktemp -d)"
+    trap 'rm -rf "$scratch"' EXIT
+    mkdir -p "$scratch/calc" "$scratch/custom"
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        "$fuzz/tests/calc/fuzz/fuzz_calculation" -max_total_time=30 "$scratch/calc" "$root/tests/calc/fuzz/corpus"
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        "$fuzz/tests/data/fuzz/fuzz_customformulafile" -max_total_time=30 \
+        -dict="$root/tests/data/fuzz/customformulafile.dict" "$scratch/custom" "$root/tests/data/fuzz/corpus"
+fi
+
 build="$root/build-test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOMBROLEX_SANITIZE=ON -DOMBROLEX_BUILD_BENCH=OFF
 cmake --build "$build" -j "$(nproc)"
