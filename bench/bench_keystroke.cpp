@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +47,12 @@ const char *const EvaluationAloneName = "keystroke evaluation alone";
 class TimeRecorder : public benchmark::ConsoleReporter
 {
 public:
+    // Colour only on a terminal, so that the figure lines start clean.
+    TimeRecorder()
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)
+    {
+    }
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
