@@ -1,8 +1,7 @@
 #include "app/UnitStormCalc.h"
 
-#include "calc/Recalculation.h"
-
 #include "app/BalloonHint.h"
+#include "app/CentredTopItemDelegate.h"
 #include "app/FormulaPanel.h"
 #include "app/ItemHintFilter.h"
 #include "app/MessageBoxes.h"
@@ -14,10 +13,7 @@
 #include "data/PictureFolder.h"
 #include "data/Version.h"
 
-#include <OmbrolexBuildConfig.h>
-
 #include <QApplication>
-#include <QCollator>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -183,6 +179,7 @@ void TFormStormCalc::buildControls()
     ComboBoxRepeatYear = new QComboBox;
     ComboBoxRepeatYear->setObjectName(QStringLiteral("ComboBoxRepeatYear"));
     ComboBoxRepeatYear->setMaxVisibleItems(10);
+    ComboBoxRepeatYear->setItemDelegate(new TCentredTopItemDelegate(ComboBoxRepeatYear));
     place(ComboBoxRepeatYear, 333, 134, 145, 22, true);
     ComboBoxRepeatYear->hide();
     connect(ComboBoxRepeatYear, &QComboBox::activated, this, [this] { guarded([this] { ComboBoxRepeatYearChange(); }); });
@@ -220,6 +217,26 @@ void TFormStormCalc::buildMenu()
     menu_modify = edit->addAction(QStringLiteral("修改公式"));
     menu_Del = edit->addAction(QStringLiteral("删除公式"));
 
+    PopupMenu1 = new QMenu(this);
+    BMP1 = PopupMenu1->addAction(QStringLiteral("保存公式图片(BMP格式)"));
+    JPG1 = PopupMenu1->addAction(QStringLiteral("保存公式图片(JPG格式)"));
+    PNG1 = PopupMenu1->addAction(QStringLiteral("保存公式图片(PNG格式)"));
+    tag = 1;
+    for (QAction *action : {BMP1, JPG1, PNG1}) {
+        action->setData(tag);
+        connect(action, &QAction::triggered, this, [this, tag] { guarded([this, tag] { BMP1Click(tag); }); });
+        ++tag;
+    }
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(QStringLiteral("编辑公式"));
+    Menu_DelCurrentFormula = PopupMenu1->addAction(QStringLiteral("删除公式"));
+    for (QLabel *label : {PanelFormula->LabelFormulaLeft, PanelFormula->LabelFormulaTop, PanelFormula->LabelFormulaBottom1,
+                          PanelFormula->LabelFormulaBottom2, PanelFormula->LabelFormulaRight}) {
+        label->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(label, &QWidget::customContextMenuRequested, this,
+                [this, label](const QPoint &pos) { PopupMenu1->popup(label->mapToGlobal(pos)); });
+    }
+
     QMenu *help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
     Menu_help1 = help->addAction(QStringLiteral("帮助"));
     Menu_CheckUpdate = help->addAction(QStringLiteral("检查更新..."));
@@ -227,7 +244,7 @@ void TFormStormCalc::buildMenu()
     Menu_About = help->addAction(QStringLiteral("关于"));
 
     // Commands whose features are not in this build yet.
-    for (QAction *action : {menu_ShowAreaDefine, Menu_AddNew, menu_modify, menu_Del, Menu_help1,
+    for (QAction *action : {menu_ShowAreaDefine, Menu_AddNew, Menu_DelCurrentFormula, menu_modify, menu_Del, Menu_help1,
                             Menu_CheckUpdate, Menu_AddQQ, Menu_About})
         action->setEnabled(false);
     buttonAdd->setEnabled(false);
@@ -275,77 +292,6 @@ bool TFormStormCalc::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TFormStormCalc::EditRepeatYearKeyUp()
-{
-    Recalculate();
-}
-
-void TFormStormCalc::ComboBoxFormulaInCityChange()
-{
-    if (ComboBoxFormulaInCity->count() > 0)
-        Recalculate();
-}
-
-void TFormStormCalc::ComboBoxRepeatYearChange()
-{
-    EditRepeatYear->setText(ComboBoxRepeatYear->currentText());
-    Recalculate();
-}
-
-void TFormStormCalc::Recalculate()
-{
-    Memo_Result->clear();
-    PanelFormula->showFormulaState();
-
-    TInputData &input = m_calculation.InputData;
-    if (!ReadInputValue(EditRepeatYear, input.A_重现期, QStringLiteral("[重现期P]"))
-        || !ReadInputValue(EditStormTime, input.A_降雨历时, QStringLiteral("[降雨历时t]"))
-        || !ReadInputValue(EditFlowK, input.A_流量校正系数, QStringLiteral("[流量校正系数k]"))
-        || !ReadInputValue(EditFlowArea, input.A_汇水面积, QStringLiteral("[汇水面积F]"))
-        || !ReadInputValue(EditRunoffCoefficient, input.A_综合径流系数, QStringLiteral("[综合径流系数ψ]")))
-        return;
-    input.Province = ListBoxProvince->currentItem() ? ListBoxProvince->currentItem()->text() : QString();
-    input.City = ListBoxCity->currentItem() ? ListBoxCity->currentItem()->text() : QString();
-
-    try {
-        ::Recalculate(m_calculation, ComboBoxFormulaInCity->currentIndex());
-    } catch (...) {
-        // The panel may already show the new formula; the memo stays empty.
-        applyOutcome(m_calculation.Outcome);
-        throw;
-    }
-    applyOutcome(m_calculation.Outcome);
-    Memo_Result->setPlainText(m_calculation.Outcome.report);
-}
-
-void TFormStormCalc::applyOutcome(const TCalculationOutcome &outcome)
-{
-    if (outcome.composed) {
-        const TComposedFormula &pieces = *outcome.composed;
-        PanelFormula->showFormula(pieces.left, pieces.top, pieces.bottom1, pieces.bottom2, pieces.right);
-    }
-    const QSignalBlocker blocker(ComboBoxFormulaInCity);
-    if (outcome.lastItemText && ComboBoxFormulaInCity->count() > 0)
-        ComboBoxFormulaInCity->setItemText(ComboBoxFormulaInCity->count() - 1, *outcome.lastItemText);
-    if (outcome.selectItem)
-        ComboBoxFormulaInCity->setCurrentIndex(*outcome.selectItem);
-    if (outcome.panelMessage)
-        PanelFormula->showMessage(*outcome.panelMessage);
-}
-
-bool TFormStormCalc::ReadInputValue(QLineEdit *edit, double &target, const QString &label)
-{
-    if (const auto value = ::ReadInputValue(edit->text())) {
-        target = *value;
-        return true;
-    }
-    edit->setFocus();
-    BalloonHint1->setText(InputErrorText(label));
-    BalloonHint1->setHideAfter(5000);
-    BalloonHint1->showAt(QRect(edit->mapToGlobal(edit->rect().topLeft()), edit->mapToGlobal(edit->rect().bottomRight())));
-    return false;
-}
-
 void TFormStormCalc::FormCreate()
 {
     try {
@@ -386,37 +332,9 @@ void TFormStormCalc::FirstIdle()
     m_started = true;
 }
 
-bool TFormStormCalc::OpenFormulaDatabase()
+void TFormStormCalc::showUncaughtError(const QString &message)
 {
-    const auto result = m_database.open(m_temporaryDatabase.path(), QByteArray(BuildConfig::DatabasePassword));
-    switch (result.status) {
-    case TFormulaDatabase::OpenStatus::FileMissing:
-        MessageBoxes::showErrorWithCaption(this, QStringLiteral("信息"), QStringLiteral("程序文件损坏，请重新下载新程序文件！"));
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-        return false;
-    case TFormulaDatabase::OpenStatus::ConnectFailed:
-        MessageBoxes::showError(this, result.errorMessage);
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-        return false;
-    case TFormulaDatabase::OpenStatus::VersionMismatch:
-        // Quietly: start-up goes on and the window closes right after.
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-        break;
-    case TFormulaDatabase::OpenStatus::Opened:
-        break;
-    }
-    const QStringList catalogueProvinces = m_database.provinces();
-    m_customLines.LoadCustomFormulas();
-    {
-        const QSignalBlocker blocker(ListBoxProvince);
-        ListBoxProvince->clear();
-        ListBoxProvince->addItems(m_navigator.provinceNames(catalogueProvinces));
-    }
-    if (ListBoxProvince->count() > 0) {
-        selectRow(ListBoxProvince, 0);
-        ListBoxProvinceClick();
-    }
-    return true;
+    OmbrolexApplication::showUncaughtError(message);
 }
 
 void TFormStormCalc::selectRow(QListWidget *list, int row)
@@ -425,86 +343,15 @@ void TFormStormCalc::selectRow(QListWidget *list, int row)
     list->setCurrentRow(row);
 }
 
-template<typename Handler>
-void TFormStormCalc::guarded(Handler handler)
-{
-    try {
-        handler();
-    } catch (const OmbrolexError &error) {
-        OmbrolexApplication::showUncaughtError(error.message());
-    }
-}
-
-void TFormStormCalc::ListBoxProvinceClick()
-{
-    if (ListBoxProvince->count() == 0)
-        return;
-    if (ListBoxProvince->currentRow() < 0)
-        selectRow(ListBoxProvince, 0);
-    const QString province = ListBoxProvince->currentItem()->text();
-    const QStringList cities = m_navigator.cityNames(province);
-    {
-        const QSignalBlocker blocker(ListBoxCity);
-        ListBoxCity->clear();
-        ListBoxCity->addItems(cities);
-    }
-    // No city: the formula box keeps the previous city's content.
-    if (ListBoxCity->count() > 0) {
-        selectRow(ListBoxCity, 0);
-        ListBoxCityClick();
-    }
-}
-
-void TFormStormCalc::ListBoxCityClick()
-{
-    if (ListBoxCity->count() == 0)
-        return;
-    if (ListBoxCity->currentRow() < 0)
-        selectRow(ListBoxCity, 0);
-    const QString province = ListBoxProvince->currentItem() ? ListBoxProvince->currentItem()->text() : QString();
-    const QString city = ListBoxCity->currentItem()->text();
-
-    const QSignalBlocker formulaBoxBlocker(ComboBoxFormulaInCity);
-    ComboBoxFormulaInCity->clear();
-    const TFormulaNavigator::CityContents contents = m_navigator.loadCity(province, city, FormulaList);
-    for (qsizetype i = 0; i < contents.items.size(); ++i)
-        ComboBoxFormulaInCity->addItem(contents.items.at(i));
-
-    ComboBoxRepeatYear->hide();
-    EditRepeatYear->show();
-    const bool ordinary = !contents.autoCity.has_value();
-    for (QWidget *widget : {static_cast<QWidget *>(ComboBoxFormulaInCity), static_cast<QWidget *>(ButtonModify)})
-        widget->setEnabled(ordinary);
-    menu_modify->setEnabled(ordinary);
-    menu_Del->setEnabled(ordinary);
-    Label_Notice->setText(contents.notice);
-
-    if (contents.calcType() == 4) {
-        const QSignalBlocker blocker(ComboBoxRepeatYear);
-        ComboBoxRepeatYear->clear();
-        ComboBoxRepeatYear->addItems(TFormulaNavigator::repeatYears(FormulaList));
-        if (ComboBoxRepeatYear->count() > 0) {
-            ComboBoxRepeatYear->setCurrentIndex(0);
-            EditRepeatYear->setText(ComboBoxRepeatYear->itemText(0));
-        }
-        ComboBoxRepeatYear->setGeometry(EditRepeatYear->x(), EditRepeatYear->y(), EditRepeatYear->width(),
-                                        ComboBoxRepeatYear->height());
-        ComboBoxRepeatYear->show();
-        EditRepeatYear->hide();
-    }
-    if (ComboBoxFormulaInCity->count() > 0)
-        ComboBoxFormulaInCity->setCurrentIndex(0);
-    ComboBoxFormulaInCityChange();
-}
-
 void TFormStormCalc::FormDestroy()
 {
+    m_database.close();
     try {
-        m_database.close();
         SaveLastData();
-        if (!m_temporaryDatabase.remove())
-            throw OmbrolexError(QStringLiteral("无法删除临时文件：%1").arg(m_temporaryDatabase.path()));
     } catch (const OmbrolexError &error) {
-        MessageBoxes::showErrorWithCaption(this, QApplication::applicationName(), error.message());
+        showUncaughtError(error.message());
     }
+    // Deleted whether or not the settings could be saved.
+    if (!m_temporaryDatabase.remove())
+        showUncaughtError(QStringLiteral("无法删除临时文件：%1").arg(m_temporaryDatabase.path()));
 }

@@ -10,6 +10,7 @@
 
 #include "calc/CalculationContext.h"
 #include "data/AppPaths.h"
+#include "data/OmbrolexError.h"
 #include "data/CustomFormulaFile.h"
 #include "data/FormulaDatabase.h"
 #include "data/FormulaList.h"
@@ -27,6 +28,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
@@ -83,6 +85,15 @@ public:
     QAction *Menu_CheckUpdate;
     QAction *Menu_AddQQ;
     QAction *Menu_About;
+    QMenu *PopupMenu1;
+    QAction *BMP1;
+    QAction *JPG1;
+    QAction *PNG1;
+    QAction *Menu_DelCurrentFormula;
+
+    // Adding, modifying and deleting formulas come with the formula editor;
+    // until then their commands stay disabled.
+    static constexpr bool MaintenanceAvailable = false;
 
     // The records of the selected city and what is being calculated.
     TFormulaList FormulaList;
@@ -134,7 +145,15 @@ private:
     // Runs a handler the user started; an error it raises is shown in the
     // application's standard error box.
     template<typename Handler>
-    void guarded(Handler handler);
+    void guarded(Handler handler)
+    {
+        try {
+            handler();
+        } catch (const OmbrolexError &error) {
+            showUncaughtError(error.message());
+        }
+    }
+    static void showUncaughtError(const QString &message);
     static void selectRow(QListWidget *list, int row);
 
     TAppPaths m_paths;

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void cityShowsItsFormulas();
     void autoCalculationCityDisablesTheFormulaBox();
     void returnPeriodListOfTypeFour();
+    void badReturnPeriodLeavesNoSelection();
     void customFileAddsProvincesAndHidesCities();
     void keystrokeRecalculates();
     void wrongInputShowsBalloon_data();
@@ -118,10 +119,12 @@ void TestMainWindow::initTestCase()
                       // A formula that cannot be evaluated.
                       row(30, u"壬市"_s, 4369, u"x"_s, u"0.5"_s, u"8"_s, u"0.7"_s, u"坏"_s, {}, 1),
                       // A city whose only formula the custom file hides.
-                      row(40, u"戊市"_s, 4369, u"1"_s, u"0.5"_s, u"8"_s, u"0.7"_s, u"T"_s, {}, 1)};
+                      row(40, u"戊市"_s, 4369, u"1"_s, u"0.5"_s, u"8"_s, u"0.7"_s, u"T"_s, {}, 1),
+                      // A return-period list whose condition is no number.
+                      row(50, u"己市"_s, 4369, u"2000"_s, u"0"_s, u"8"_s, u"0.7"_s, u"坏"_s, u"P=abc"_s, 1)};
     m_catalogue = m_fixture.storm(storm)
                       .autocity({u"province\tcity\tcalc_type\tautocityid"_s, u"测试省\t乙市\t2\t1"_s,
-                                 u"测试省\t丙市\t4\t2"_s})
+                                 u"测试省\t丙市\t4\t2"_s, u"测试省\t己市\t4\t3"_s})
                       .build();
 }
 
@@ -161,12 +164,12 @@ void TestMainWindow::cityShowsItsFormulas()
     auto window = start();
     QVERIFY(window);
     clickRow(window->ListBoxProvince, u"测试省"_s);
-    QCOMPARE(itemsOf(window->ListBoxCity), (QStringList{u"丙市"_s, u"甲市"_s, u"壬市"_s, u"戊市"_s, u"乙市"_s}));
+    QCOMPARE(itemsOf(window->ListBoxCity), (QStringList{u"丙市"_s, u"己市"_s, u"甲市"_s, u"壬市"_s, u"戊市"_s, u"乙市"_s}));
     clickRow(window->ListBoxCity, u"甲市"_s);
     QCOMPARE(itemsOf(window->ComboBoxFormulaInCity), (QStringList{u"公式一 T1"_s, u"公式二 T2"_s, u"公式三 T3"_s}));
     QCOMPARE(window->Label_Notice->text(), u"共包括3个公式"_s);
     QVERIFY(window->ComboBoxFormulaInCity->isEnabled());
-    QVERIFY(window->ButtonModify->isEnabled());
+    QCOMPARE(window->ButtonModify->isEnabled(), TFormStormCalc::MaintenanceAvailable);
     QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), 0);
     QCOMPARE(window->PanelFormula->LabelFormulaTop->text(), u"2001(1+0.811lgP)"_s);
     QVERIFY(window->Memo_Result->toPlainText().startsWith(u"计算过程：\n暴雨强度公式：\n"_s));
@@ -202,7 +205,7 @@ void TestMainWindow::autoCalculationCityDisablesTheFormulaBox()
     // An ordinary city enables the box again.
     clickRow(window->ListBoxCity, u"甲市"_s);
     QVERIFY(window->ComboBoxFormulaInCity->isEnabled());
-    QVERIFY(window->menu_Del->isEnabled());
+    QCOMPARE(window->menu_Del->isEnabled(), TFormStormCalc::MaintenanceAvailable);
 }
 
 void TestMainWindow::returnPeriodListOfTypeFour()
@@ -229,6 +232,22 @@ void TestMainWindow::returnPeriodListOfTypeFour()
     clickRow(window->ListBoxCity, u"甲市"_s);
     QVERIFY(!window->ComboBoxRepeatYear->isVisible());
     QVERIFY(window->EditRepeatYear->isVisible());
+}
+
+void TestMainWindow::badReturnPeriodLeavesNoSelection()
+{
+    auto window = start();
+    QVERIFY(window);
+    clickRow(window->ListBoxProvince, u"测试省"_s);
+    clickRow(window->ListBoxCity, u"甲市"_s);
+    const QString previous = window->Memo_Result->toPlainText();
+    m_errors.clear();
+    clickRow(window->ListBoxCity, u"己市"_s);
+    QCOMPARE(m_errors, QStringList{u"'abc' is not a valid floating point value"_s});
+    m_errors.clear();
+    QCOMPARE(itemsOf(window->ComboBoxFormulaInCity), (QStringList{u"公式一 坏"_s, u"临时"_s}));
+    QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), -1);
+    QCOMPARE(window->Memo_Result->toPlainText(), previous); // no calculation ran
 }
 
 void TestMainWindow::customFileAddsProvincesAndHidesCities()

@@ -1,0 +1,111 @@
+// Province, city and formula navigation: what the lists and the formula box
+// show, asked of the navigator (catalogue plus the user's file).
+
+#include "app/UnitStormCalc.h"
+
+#include "app/MessageBoxes.h"
+
+#include <OmbrolexBuildConfig.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+bool TFormStormCalc::OpenFormulaDatabase()
+{
+    const auto result = m_database.open(m_temporaryDatabase.path(), QByteArray(BuildConfig::DatabasePassword));
+    switch (result.status) {
+    case TFormulaDatabase::OpenStatus::FileMissing:
+        MessageBoxes::showErrorWithCaption(this, QStringLiteral("信息"), QStringLiteral("程序文件损坏，请重新下载新程序文件！"));
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return false;
+    case TFormulaDatabase::OpenStatus::ConnectFailed:
+        MessageBoxes::showError(this, result.errorMessage);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return false;
+    case TFormulaDatabase::OpenStatus::VersionMismatch:
+        // Quietly: start-up goes on and the window closes right after.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        break;
+    case TFormulaDatabase::OpenStatus::Opened:
+        break;
+    }
+    const QStringList catalogueProvinces = m_database.provinces();
+    m_customLines.LoadCustomFormulas();
+    {
+        const QSignalBlocker blocker(ListBoxProvince);
+        ListBoxProvince->clear();
+        ListBoxProvince->addItems(m_navigator.provinceNames(catalogueProvinces));
+    }
+    if (ListBoxProvince->count() > 0) {
+        selectRow(ListBoxProvince, 0);
+        ListBoxProvinceClick();
+    }
+    return true;
+}
+
+void TFormStormCalc::ListBoxProvinceClick()
+{
+    if (ListBoxProvince->count() == 0)
+        return;
+    if (ListBoxProvince->currentRow() < 0)
+        selectRow(ListBoxProvince, 0);
+    const QString province = ListBoxProvince->currentItem()->text();
+    const QStringList cities = m_navigator.cityNames(province);
+    {
+        const QSignalBlocker blocker(ListBoxCity);
+        ListBoxCity->clear();
+        ListBoxCity->addItems(cities);
+    }
+    // No city: the formula box keeps the previous city's content.
+    if (ListBoxCity->count() > 0) {
+        selectRow(ListBoxCity, 0);
+        ListBoxCityClick();
+    }
+}
+
+void TFormStormCalc::ListBoxCityClick()
+{
+    if (ListBoxCity->count() == 0)
+        return;
+    if (ListBoxCity->currentRow() < 0)
+        selectRow(ListBoxCity, 0);
+    const QString province = ListBoxProvince->currentItem() ? ListBoxProvince->currentItem()->text() : QString();
+    const QString city = ListBoxCity->currentItem()->text();
+
+    const QSignalBlocker formulaBoxBlocker(ComboBoxFormulaInCity);
+    ComboBoxFormulaInCity->clear();
+    const TFormulaNavigator::CityContents contents = m_navigator.loadCity(province, city, FormulaList);
+    ComboBoxFormulaInCity->addItems(contents.items);
+    // Selected only at the end: a load that fails before leaves no selection.
+    ComboBoxFormulaInCity->setCurrentIndex(-1);
+
+    ComboBoxRepeatYear->hide();
+    EditRepeatYear->show();
+    const bool ordinary = !contents.autoCity.has_value();
+    ComboBoxFormulaInCity->setEnabled(ordinary);
+    ButtonModify->setEnabled(ordinary && MaintenanceAvailable);
+    menu_modify->setEnabled(ordinary && MaintenanceAvailable);
+    menu_Del->setEnabled(ordinary && MaintenanceAvailable);
+    Label_Notice->setText(contents.notice);
+
+    if (contents.calcType() == 4) {
+        const QSignalBlocker blocker(ComboBoxRepeatYear);
+        ComboBoxRepeatYear->clear();
+        ComboBoxRepeatYear->addItems(TFormulaNavigator::repeatYears(FormulaList));
+        if (ComboBoxRepeatYear->count() > 0) {
+            ComboBoxRepeatYear->setCurrentIndex(0);
+            EditRepeatYear->setText(ComboBoxRepeatYear->itemText(0));
+        }
+        ComboBoxRepeatYear->setGeometry(EditRepeatYear->x(), EditRepeatYear->y(), EditRepeatYear->width(),
+                                        ComboBoxRepeatYear->height());
+        ComboBoxRepeatYear->show();
+        EditRepeatYear->hide();
+    }
+    if (ComboBoxFormulaInCity->count() > 0)
+        ComboBoxFormulaInCity->setCurrentIndex(0);
+    ComboBoxFormulaInCityChange();
+}
