@@ -41,7 +41,10 @@ void BuildInterpolatedFormula(TCalculationContext &context, const TFormulaObject
     const double x1 = ReturnPeriod(lower);
     const double x2 = ReturnPeriod(upper);
     const auto interpolate = [&](const QString &y1, const QString &y2) {
-        return InterpolateValue(StrToFloat(y1), StrToFloat(y2), period, x1, x2);
+        // Converted one after the other: a failure names the lower text first.
+        const double lowerValue = StrToFloat(y1);
+        const double upperValue = StrToFloat(y2);
+        return InterpolateValue(lowerValue, upperValue, period, x1, x2);
     };
     scratch.a1 = interpolate(lower.a1, upper.a1);
     scratch.b = interpolate(lower.b, upper.b);

@@ -261,7 +261,11 @@ double TFormula::ApplyOperator(char16_t op, double left, double right)
         return Power(left, right);
     case u'g': {
         const double numerator = Log2(right);
-        return ArithmeticFault::Divide(numerator, Log2(left));
+        const double denominator = Log2(left);
+        // A logarithm to base 1 is a division by zero, also for 1g1.
+        if (denominator == 0)
+            ArithmeticFault::RaiseDivisionByZero();
+        return ArithmeticFault::Checked(numerator / denominator);
     }
     default:
         throw OmbrolexError(UnbalancedMessage);

@@ -187,6 +187,9 @@ void TestInterpolationProcedure::fails_data()
     QTest::newRow("a neighbour's a1 is an expression")
         << QList<Row>{{"P=2", "1000+P", "0.5", "10", "0.7"}, {"P=5", "1500", "0.5", "12", "0.8"}} << 3.0
         << "'1000+P' is not a valid floating point value";
+    QTest::newRow("both neighbours' a1 malformed: the lower one is converted first")
+        << QList<Row>{{"P=2", "abc", "0.5", "10", "0.7"}, {"P=5", "xyz", "0.5", "12", "0.8"}} << 3.0
+        << "'abc' is not a valid floating point value";
     QTest::newRow("a condition that is not a single period")
         << QList<Row>{{"P≥2|T>5", "1000", "0.5", "10", "0.7"}, {"P=5", "1500", "0.5", "12", "0.8"}} << 1.0
         << "'2|T>5' is not a valid floating point value";

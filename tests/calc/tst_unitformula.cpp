@@ -110,7 +110,7 @@ void TestUnitFormula::fails_data()
     QTest::newRow("logarithm of zero") << "10g0" << "Floating point division by zero";
     QTest::newRow("logarithm to base zero") << "0g10" << "Floating point division by zero";
     QTest::newRow("logarithm to base one") << "1g10" << "Floating point division by zero";
-    QTest::newRow("logarithm of one to base one is undefined") << "1g1" << "Invalid floating point operation";
+    QTest::newRow("logarithm of one to base one is a logarithm to base one") << "1g1" << "Floating point division by zero";
     QTest::newRow("logarithm of a negative number") << "10g(0-5)" << "Invalid floating point operation";
     QTest::newRow("logarithm to a negative base") << "(0-10)g5" << "Invalid floating point operation";
     QTest::newRow("zero to a negative whole power") << "0^(0-1)" << "Floating point division by zero";
