@@ -78,6 +78,8 @@ void TestConditionProcedures::matches_data()
     QTest::newRow("an item without P or T operator never holds") << QStringList{"X=3"} << 3.0 << 10.0 << -1;
     QTest::newRow("equality is exact") << QStringList{"P=2"} << 2.0000001 << 10.0 << -1;
     QTest::newRow("blanks after the number are allowed") << QStringList{"P=2 "} << 2.0 << 10.0 << 0;
+    QTest::newRow("a malformed item after a matching formula is not read")
+        << QStringList{"P=2", "T<x"} << 2.0 << 10.0 << 0;
 }
 
 void TestConditionProcedures::matches()
@@ -108,7 +110,7 @@ void TestConditionProcedures::matchFails_data()
         << QStringList{"p=two"} << "'TWO' is not a valid floating point value";
     QTest::newRow("a trailing bar makes an empty item")
         << QStringList{"P=2|"} << "'' is not a valid floating point value";
-    QTest::newRow("a malformed item after a matching formula is not read")
+    QTest::newRow("a malformed item of a later formula is read when no earlier one matches")
         << QStringList{"P=9", "T<x"} << "'X' is not a valid floating point value";
 }
 

@@ -19,6 +19,10 @@ private Q_SLOTS:
     void unitConversion();
     void padToWidth_data();
     void padToWidth();
+    void columnPadding_data();
+    void columnPadding();
+    void flowLines_data();
+    void flowLines();
     void evaluationFailureKeepsEarlierLines_data();
     void evaluationFailureKeepsEarlierLines();
 };
@@ -172,6 +176,67 @@ void TestFormulaReport::padToWidth()
     QFETCH(int, width);
     QFETCH(QString, padded);
     QCOMPARE(PadToWidth(text, width, QLatin1Char(' '), TestWidth), padded);
+}
+
+// The two padded lines of the report under a measure of 5 pixels a character
+// plus 100: the P column of a one-digit P is exactly 220 wide, the k column of
+// a one-digit k 185.
+void TestFormulaReport::columnPadding_data()
+{
+    QTest::addColumn<double>("p");
+    QTest::addColumn<double>("k");
+    QTest::addColumn<QString>("periodLine");
+    QTest::addColumn<QString>("coefficientLine");
+
+    QTest::newRow("a P column exactly 220 wide gets no padding, the k column stops at 220")
+        << 2.0 << 1.0 << "      重现期         P = 2年  降雨历时 t = 10分钟"
+        << "      流量校正系数k = 1" + Blanks(7) + "汇水面积 F = 500m2 ";
+    QTest::newRow("a P column wider than 220 gets no padding")
+        << 123456.0 << 0.85 << "      重现期         P = 123456年  降雨历时 t = 10分钟"
+        << "      流量校正系数k = 0.85" + Blanks(4) + "汇水面积 F = 500m2 ";
+}
+
+void TestFormulaReport::columnPadding()
+{
+    QFETCH(double, p);
+    QFETCH(double, k);
+    QFETCH(QString, periodLine);
+    QFETCH(QString, coefficientLine);
+    ReportFixture fixture;
+    fixture.context.TextWidth = [](const QString &text) { return int(text.size()) * 5 + 100; };
+    fixture.Input(p, 10, k, 500, 0.65);
+    WriteResultReport(fixture.context, 256.3456);
+    const QStringList lines = fixture.context.CalcReport.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.value(1), periodLine);
+    QCOMPARE(lines.value(2), coefficientLine);
+}
+
+void TestFormulaReport::flowLines_data()
+{
+    QTest::addColumn<double>("q");
+    QTest::addColumn<QList<double>>("inputs"); // k, F, ψ
+    QTest::addColumn<QString>("productLine");
+    QTest::addColumn<QString>("flowLine");
+
+    // Unrounded, 0.12351 would give Q = 12.35.
+    QTest::newRow("Q is calculated from q rounded to three decimals")
+        << 0.12351 << QList<double>{1, 1000000, 1} << "      =1*1*0.124*1000000/10000" << "      =12.4(L/s)";
+    QTest::newRow("Q is rounded half up to two decimals")
+        << 46.0 << QList<double>{1, 10, 0.6} << "      =1*0.6*46*10/10000" << "      =0.03(L/s)";
+}
+
+void TestFormulaReport::flowLines()
+{
+    QFETCH(double, q);
+    QFETCH(QList<double>, inputs);
+    QFETCH(QString, productLine);
+    QFETCH(QString, flowLine);
+    ReportFixture fixture;
+    fixture.Input(2, 10, inputs[0], inputs[1], inputs[2]);
+    WriteResultReport(fixture.context, q);
+    const QStringList lines = fixture.context.CalcReport.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.value(7), productLine);
+    QCOMPARE(lines.value(8), flowLine);
 }
 
 void TestFormulaReport::evaluationFailureKeepsEarlierLines_data()
