@@ -12,8 +12,10 @@
 // with a goal verdict after each ratio. A missed goal is a measurement, not
 // a failure; a child that fails or hangs is.
 //
-// --minimal: QApplication and a plain QMainWindow whose client area is the
-// main window's, holding a QPlainTextEdit.
+// --minimal: the program's application object and a plain QMainWindow whose
+// client area is the main window's, in the main window's font, holding a
+// QPlainTextEdit with one line of Chinese: the least any Chinese window of
+// this program's kind does (its CJK font must load too).
 // --program APPDIR SETTINGSDIR: the program's application object and main
 // window with the embedded catalogue, its files in the two folders. The
 // driver writes a last state there first, so start-up restores a city.
@@ -24,6 +26,7 @@
 #include "app/MessageBoxes.h"
 #include "app/OmbrolexApplication.h"
 #include "app/UnitStormCalc.h"
+#include "app/WindowFont.h"
 #include "data/AppPaths.h"
 #include "data/IniFile.h"
 
@@ -112,7 +115,8 @@ class MinimalWindow : public QMainWindow
 public:
     MinimalWindow()
     {
-        auto *text = new QPlainTextEdit;
+        setFont(MainWindowFont(12 * logicalDpiX() / 96));
+        auto *text = new QPlainTextEdit(QStringLiteral("霁川衡流"));
         setCentralWidget(text);
         text->setFixedSize(ClientWidth * logicalDpiX() / 96, ClientHeight * logicalDpiY() / 96);
         m_exit = new ExitWhenPainted(text->viewport(), [] { return true; });
@@ -132,7 +136,7 @@ private:
 
 int runMinimal(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    OmbrolexApplication app(argc, argv);
     MinimalWindow window;
     window.show();
     return app.exec();

@@ -23,10 +23,20 @@ void SqliteDatabase::open(const QString &path, const QByteArray &password)
         throw OmbrolexError(message);
     }
     m_db = db;
-    if (!password.isEmpty() && sqlite3_key(m_db, password.constData(), int(password.size())) != SQLITE_OK) {
+    if (password.isEmpty())
+        return;
+    if (sqlite3_key(m_db, password.constData(), int(password.size())) != SQLITE_OK) {
         const QString message = lastError();
         close();
         throw OmbrolexError(message);
+    }
+    // The password ships inside the program, so a slow key derivation
+    // protects nothing and would only slow every start.
+    try {
+        execute(QStringLiteral("PRAGMA kdf_iter = %1").arg(KeyDerivationIterations));
+    } catch (...) {
+        close();
+        throw;
     }
 }
 

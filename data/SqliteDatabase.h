@@ -21,6 +21,10 @@ public:
     SqliteDatabase(const SqliteDatabase &) = delete;
     SqliteDatabase &operator=(const SqliteDatabase &) = delete;
 
+    // Iterations of the key derivation from the password; a file must be
+    // opened with the count it was enciphered with.
+    static constexpr int KeyDerivationIterations = 4000;
+
     // Opens (creating when missing) the file and keys it with the password.
     // An empty password opens a plain, unenciphered file.
     void open(const QString &path, const QByteArray &password);
