@@ -50,9 +50,12 @@ void BuildInterpolatedFormula(TCalculationContext &context, const TFormulaObject
     scratch.b = interpolate(lower.b, upper.b);
     scratch.n = interpolate(lower.n, upper.n);
     // Between two style-two formulas the lg P coefficient moves with A1;
-    // otherwise it is not part of the built formula. C is never interpolated.
+    // otherwise it is the lower one's, like C, and never what an earlier
+    // calculation left in the scratch record.
     if ((lower.Formula_Type & FormulaType::StyleTwo) && (upper.Formula_Type & FormulaType::StyleTwo))
         scratch.a1c = interpolate(lower.a1c, upper.a1c);
+    else
+        scratch.a1c = lower.a1c;
 }
 
 void CalculateByInterpolation(TCalculationContext &context)

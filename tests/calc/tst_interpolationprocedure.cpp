@@ -17,6 +17,7 @@ private Q_SLOTS:
     void ownFormulaIsUsedUnchanged();
     void emptyConditionPreventsInterpolation();
     void styleTwoNeighboursInterpolateTheLgCoefficient();
+    void styleTwoLowerNeighbourKeepsItsOwnLgCoefficient();
     void noFormulaToBuild_data();
     void noFormulaToBuild();
     void fails_data();
@@ -153,6 +154,20 @@ void TestInterpolationProcedure::styleTwoNeighboursInterpolateTheLgCoefficient()
     CalculateByInterpolation(fixture.context);
     QCOMPARE(fixture.scratch.a1c, QStringLiteral("600"));
     QVERIFY(fixture.context.CalcReport.contains(QStringLiteral("q=(1100+600lgP)/(t+11)^0.75 (L/s.ha)")));
+}
+
+// The scratch record still holds an earlier calculation's a1c; a built
+// formula must not depend on it.
+void TestInterpolationProcedure::styleTwoLowerNeighbourKeepsItsOwnLgCoefficient()
+{
+    QList<Row> rows{{"P=2", "1000", "", "10", "0.7", 4625}, {"P=4", "1200", "0.5", "12", "0.8", 4369}};
+    InterpolationFixture fixture(rows, 3);
+    fixture.list.at(0)->a1c = QStringLiteral("500");
+    fixture.scratch.a1c = QStringLiteral("999");
+    CalculateByInterpolation(fixture.context);
+    QCOMPARE(fixture.scratch.a1c, QStringLiteral("500"));
+    QVERIFY2(fixture.context.CalcReport.contains(QStringLiteral("q=(1100+500lgP)/(t+11)^0.75 (L/s.ha)")),
+             qPrintable(fixture.context.CalcReport));
 }
 
 void TestInterpolationProcedure::noFormulaToBuild_data()
