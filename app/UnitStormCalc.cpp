@@ -43,10 +43,10 @@ TFormStormCalc::TFormStormCalc(const TAppPaths &paths, const QString &catalogueR
     , m_catalogueResource(catalogueResource)
     , m_customLines(paths.CustomFormulaPath)
     , m_navigator(m_database, m_customLines)
-    , m_calculation(FormulaList, ScratchFormula,
-                    [this](const QString &text) { return ReportTextWidth(font(), text); }, &m_database)
+    , m_calculation(FormulaList, ScratchFormula, nullptr, &m_database)
 {
     setFont(MainWindowFont(scaled(12)));
+    m_calculation.TextWidth = ReportTextWidth(font());
 
     buildControls();
     buildMenu();

@@ -14,10 +14,13 @@ QFont MainWindowFont(int pixelSize)
 {
     QFont font(QStringLiteral("微软雅黑"));
     font.setPixelSize(pixelSize);
+    // Chinese and Latin text need no shaping; skipping it makes the report's
+    // layout and width measures several times cheaper on every keystroke.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
-int ReportTextWidth(const QFont &font, const QString &text)
+std::function<int(const QString &)> ReportTextWidth(const QFont &font)
 {
-    return QFontMetrics(font).horizontalAdvance(text);
+    return [metrics = QFontMetrics(font)](const QString &text) { return metrics.horizontalAdvance(text); };
 }

@@ -9,10 +9,13 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
 // Windows fonts the program names, replaced where missing. Call once, before
 // the first font is made.
 void InstallFontSubstitutes();
 // "微软雅黑" at the given size in pixels.
 QFont MainWindowFont(int pixelSize);
-// The advance width of a report text in the font, in pixels.
-int ReportTextWidth(const QFont &font, const QString &text);
+// The advance width of a report text in the font, in pixels. The metrics
+// are made once: the report measures on every keystroke.
+std::function<int(const QString &)> ReportTextWidth(const QFont &font);

@@ -15,12 +15,21 @@ constexpr int ColumnWidth = 220;
 QString PadToWidth(const QString &text, int width, QChar pad, const TTextWidth &textWidth)
 {
     // A pad character of no width could never reach the width.
-    if (textWidth(QString(pad)) <= 0)
+    const int padWidth = textWidth(QString(pad));
+    if (padWidth <= 0)
         return text;
-    QString padded = text;
-    while (textWidth(padded) < width)
-        padded += pad;
-    return padded;
+    const int textOnly = textWidth(text);
+    if (textOnly >= width)
+        return text;
+    // The fewest pads that reach the width, as adding them one at a time
+    // would find; measuring a line costs, so start from the estimate and
+    // correct it rather than measure after every pad.
+    qsizetype count = (width - textOnly + padWidth - 1) / padWidth;
+    while (count > 1 && textWidth(text + QString(count - 1, pad)) >= width)
+        --count;
+    while (textWidth(text + QString(count, pad)) < width)
+        ++count;
+    return text + QString(count, pad);
 }
 
 void CalculateByFormula(TCalculationContext &context)

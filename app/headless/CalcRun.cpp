@@ -63,7 +63,7 @@ int Calculate(TCalcSession &session, const TCalcRequest &request, QTextStream &o
 
     const QFont font = MainWindowFont(12);
     TCalculationContext context(formulaList, scratchFormula,
-                                [&font](const QString &text) { return ReportTextWidth(font, text); },
+                                ReportTextWidth(font),
                                 &session.database());
     // A calculation-type-4 city keeps -P as given, where the window's city
     // load puts the return-period list's first entry: the user has picked P.
