@@ -3,6 +3,7 @@
 #include "app/MessageBoxes.h"
 #include "app/UnitStormCalc.h"
 #include "app/OmbrolexApplication.h"
+#include "app/TerminationSignals.h"
 #include "support/CatalogueFixture.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 struct Message
 {
@@ -32,6 +35,7 @@ private Q_SLOTS:
     void openingFailures_data();
     void openingFailures();
     void pictureFolderIsSeededOnce();
+    void terminationSignalShutsDownCleanly();
 
 private:
     QString catalogue(const QStringList &options = {QStringLiteral("value"), QStringLiteral("1.10"),
@@ -177,6 +181,21 @@ void TestStartup::pictureFolderIsSeededOnce()
     }
     QVERIFY(app.exists(QStringLiteral("update/res/new")));
     QVERIFY(!app.exists(QStringLiteral("res/new")));
+}
+
+void TestStartup::terminationSignalShutsDownCleanly()
+{
+    const TAppPaths paths = TAppPaths::under(m_appDir->path(), m_settingsDir->path());
+    auto window = std::make_unique<TFormStormCalc>(paths, catalogue());
+    const QString temporaryPath = window->TempDatabasePath();
+    TerminationSignals::closeOnTermination(window.get());
+    window->show();
+    QTRY_VERIFY(window->isStarted());
+    QCOMPARE(::raise(SIGTERM), 0);
+    QTRY_VERIFY(!window->isVisible());
+    window.reset();
+    QVERIFY(!QFile::exists(temporaryPath));
+    QVERIFY(QFile::exists(paths.OptionsIniPath));
 }
 
 QTEST_MAIN(TestStartup)
