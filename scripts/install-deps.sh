@@ -9,7 +9,7 @@ packages=(
     libsqlcipher-dev libzip-dev libsodium-dev
     fonts-noto-cjk xvfb xauth
     libbenchmark-dev libmuparser-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-dev
 )
 
 missing=()
