@@ -19,7 +19,13 @@ QStringList TFormulaNavigator::sortedNames(QStringList names)
 {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(names.begin(), names.end(), collator);
+    // Names the collator holds equal ("(" and "（", or "A" and "a") may still
+    // be different names; ordering those by their characters puts every
+    // repeat next to its twin, where unique() can drop it.
+    std::sort(names.begin(), names.end(), [&collator](const QString &a, const QString &b) {
+        const int order = collator.compare(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
@@ -66,6 +72,6 @@ QStringList TFormulaNavigator::repeatYears(const TFormulaList &list)
 {
     QStringList years;
     for (int i = 0; i < list.count(); ++i)
-        years.append(FormatGeneral(StrToFloat(list.at(i)->A_condition.mid(2))));
+        years.append(FormatShortGeneral(StrToFloat(list.at(i)->A_condition.mid(2))));
     return years;
 }

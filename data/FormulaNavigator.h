@@ -36,10 +36,12 @@ public:
     // Frees the list's records and fills it with the city's formulas.
     CityContents loadCity(const QString &province, const QString &city, TFormulaList &list) const;
     // The return periods of a calculation-type-4 city: each condition
-    // without its first two characters, as a number in the general format.
+    // without its first two characters, as a number in the shortest general
+    // format ("2", "0.5", "5E-5").
     static QStringList repeatYears(const TFormulaList &list);
 
-    // Ascending by the user's locale, case-insensitively, each name once.
+    // Ascending by the user's locale, case-insensitively, each name once;
+    // names that differ only in case or width are different names.
     static QStringList sortedNames(QStringList names);
 
 private:
