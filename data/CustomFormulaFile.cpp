@@ -159,6 +159,7 @@ QString TCustomFormulaLines::AppendCustomFormula(const TCustomFormulaValues &val
 {
     std::set<qint64> used;
     QStringList hidden;
+    bool firstHiddenLine = true;
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         const Kind kind = CustomFormulaLine::kind(m_lines[i]);
         if (kind != Kind::Formula && kind != Kind::HiddenIds)
@@ -170,9 +171,12 @@ QString TCustomFormulaLines::AppendCustomFormula(const TCustomFormulaValues &val
             throw notAnInteger(m_path, i, 1, QStringLiteral("公式编号"), fields.constFirst().trimmed());
         used.insert(id);
         // A user id that stands among the hidden ids would vanish the moment
-        // it is added, so it is not free either.
-        if (kind == Kind::HiddenIds)
-            hidden += fields.mid(1);
+        // it is added, so it is not free either; only the first hidden-ids
+        // line hides anything.
+        if (kind == Kind::HiddenIds && firstHiddenLine) {
+            hidden = fields.mid(1);
+            firstHiddenLine = false;
+        }
     }
 
     qint64 id = FirstUserId;

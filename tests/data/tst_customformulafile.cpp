@@ -167,6 +167,8 @@ void TestCustomFormulaFile::newId_data()
                                                  << "50002";
     QTest::newRow("an id standing among the hidden ids is not reused")
         << QStringList{QStringLiteral("0|12|50001")} << "50002";
+    QTest::newRow("ids of a later hidden-ids line hide nothing and stay free")
+        << QStringList{QStringLiteral("0|12"), QStringLiteral("0|50001")} << "50001";
     QTest::newRow("a comment takes no id") << QStringList{QStringLiteral("// ") + wuhanLine("50001")} << "50001";
 }
 
