@@ -12,6 +12,8 @@ bool TNumericKeyFilter::eventFilter(QObject *watched, QEvent *event)
     // Ctrl+V) pass.
     switch (key->key()) {
     case Qt::Key_Backspace:
+    // Types nothing, though some keyboards send it with the DEL character.
+    case Qt::Key_Delete:
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
     case Qt::Key_Return:

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -100,10 +101,12 @@ void TFormStormCalc::buildControls()
         list->setItemDelegate(new TOwnerDrawnRowDelegate(list));
         list->setUniformItemSizes(true);
         TItemHintFilter::install(list);
-        // Code selects rows with signals blocked, so this is the user's click.
+        list->viewport()->installEventFilter(this);
+        // Code selects rows with signals blocked, so this is the user: the
+        // keyboard, or a mouse press whose click its release completes.
         connect(list, &QListWidget::currentRowChanged, this, [this, list](int row) {
-            if (row >= 0)
-                guarded([this, list] { list == ListBoxProvince ? ListBoxProvinceClick() : ListBoxCityClick(); });
+            if (row >= 0 && m_listPressed != list)
+                listClicked(list);
         });
     }
 
@@ -271,17 +274,20 @@ void TFormStormCalc::placeControls()
     Memo_Result->setGeometry(margin, memoTop, groupWidth, qMax(0, client->height() - memoTop - margin));
 
     const int extra = groupWidth - scaled(DesignedGroupWidth);
+    int repeatYearHeight = 0;
     for (const Placement &placement : m_placements) {
         QRect r(scaled(placement.designed.left()), scaled(placement.designed.top()), scaled(placement.designed.width()),
                 scaled(placement.designed.height()));
         if (placement.anchoredRight)
             r.setWidth(qMax(0, r.width() + extra));
-        if (placement.widget == ComboBoxRepeatYear)
-            continue; // lies over EditRepeatYear when shown
+        if (placement.widget == ComboBoxRepeatYear) {
+            repeatYearHeight = r.height(); // lies over EditRepeatYear when shown
+            continue;
+        }
         placement.widget->setGeometry(r);
     }
     ComboBoxRepeatYear->setGeometry(EditRepeatYear->geometry().left(), EditRepeatYear->geometry().top(),
-                                    EditRepeatYear->width(), ComboBoxRepeatYear->height());
+                                    EditRepeatYear->width(), repeatYearHeight);
 }
 
 bool TFormStormCalc::eventFilter(QObject *watched, QEvent *event)
@@ -289,7 +295,39 @@ bool TFormStormCalc::eventFilter(QObject *watched, QEvent *event)
     // Every key released in an input box recalculates, whatever the key.
     if (event->type() == QEvent::KeyRelease && qobject_cast<QLineEdit *>(watched))
         guarded([this] { EditRepeatYearKeyUp(); });
+    for (QListWidget *list : {ListBoxProvince, ListBoxCity}) {
+        if (watched == list->viewport())
+            watchListMouse(list, event);
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// A click runs the list's handler also on the row already selected; a press
+// dragged to another row and released away from the items still loads it.
+void TFormStormCalc::watchListMouse(QListWidget *list, QEvent *event)
+{
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
+        return;
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return;
+    if (type != QEvent::MouseButtonRelease) {
+        m_listPressed = list;
+        m_rowAtPress = list->currentRow();
+        return;
+    }
+    if (m_listPressed != list)
+        return;
+    m_listPressed = nullptr;
+    const bool onItem = list->itemAt(mouse->position().toPoint()) != nullptr;
+    if (list->currentRow() >= 0 && (onItem || list->currentRow() != m_rowAtPress))
+        listClicked(list);
+}
+
+void TFormStormCalc::listClicked(QListWidget *list)
+{
+    guarded([this, list] { list == ListBoxProvince ? ListBoxProvinceClick() : ListBoxCityClick(); });
 }
 
 void TFormStormCalc::FormCreate()

@@ -155,6 +155,8 @@ private:
     }
     static void showUncaughtError(const QString &message);
     static void selectRow(QListWidget *list, int row);
+    void watchListMouse(QListWidget *list, QEvent *event);
+    void listClicked(QListWidget *list);
 
     TAppPaths m_paths;
     QString m_catalogueResource;
@@ -166,6 +168,9 @@ private:
     bool m_created = false;
     bool m_idleScheduled = false;
     bool m_started = false;
+    // The list a left mouse button was pressed in, until its release.
+    QListWidget *m_listPressed = nullptr;
+    int m_rowAtPress = -1;
 
     struct Placement
     {

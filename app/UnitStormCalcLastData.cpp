@@ -83,7 +83,8 @@ void TFormStormCalc::LoadLastData()
     ListBoxProvinceClick();
 
     const QString city = ini.ReadString(LastData, KeyCity, QString());
-    selectRow(ListBoxCity, city.trimmed().isEmpty() ? -1 : rowOf(ListBoxCity, city));
+    if (!city.trimmed().isEmpty())
+        selectRow(ListBoxCity, rowOf(ListBoxCity, city));
     if (ListBoxCity->currentRow() < 0) {
         selectRow(ListBoxCity, 0);
         ListBoxCityClick();

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void cleanup();
 
     void cityShowsItsFormulas();
+    void userActionInAListRunsItsHandler_data();
+    void userActionInAListRunsItsHandler();
     void autoCalculationCityDisablesTheFormulaBox();
     void returnPeriodListOfTypeFour();
     void badReturnPeriodLeavesNoSelection();
@@ -79,6 +82,11 @@ private Q_SLOTS:
     void wrongInputShowsBalloon();
     void keyFilterLetsNumbersThrough_data();
     void keyFilterLetsNumbersThrough();
+    void editingKeysReachTheBox_data();
+    void editingKeysReachTheBox();
+    void denominatorIsCentredUnderTheNumerator_data();
+    void denominatorIsCentredUnderTheNumerator();
+    void wideningTheWindowAppliesTheResizeRule();
     void noMatchingFormulaShowsTheMessageState();
     void calculationErrorLeavesMemoEmpty();
     void stateRoundTripsThroughOptionsIni();
@@ -168,6 +176,8 @@ void TestMainWindow::cityShowsItsFormulas()
     clickRow(window->ListBoxCity, u"甲市"_s);
     QCOMPARE(itemsOf(window->ComboBoxFormulaInCity), (QStringList{u"公式一 T1"_s, u"公式二 T2"_s, u"公式三 T3"_s}));
     QCOMPARE(window->Label_Notice->text(), u"共包括3个公式"_s);
+    // Rows 1.5 times the 12-pixel font high.
+    QCOMPARE(window->ListBoxCity->visualItemRect(window->ListBoxCity->item(1)).height(), 18 * window->logicalDpiX() / 96);
     QVERIFY(window->ComboBoxFormulaInCity->isEnabled());
     QCOMPARE(window->ButtonModify->isEnabled(), TFormStormCalc::MaintenanceAvailable);
     QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), 0);
@@ -179,6 +189,62 @@ void TestMainWindow::cityShowsItsFormulas()
     window->ComboBoxFormulaInCityChange();
     QCOMPARE(window->PanelFormula->LabelFormulaLeft->text(), u"i="_s);
     QVERIFY(window->Memo_Result->toPlainText().contains(u"i=9.686(1+0.887lgP)/(t+11.23)^0.658 (mm/min)"_s));
+}
+
+void TestMainWindow::userActionInAListRunsItsHandler_data()
+{
+    QTest::addColumn<bool>("inProvinceList");
+    QTest::addColumn<QString>("startCity");
+    QTest::addColumn<QString>("action"); // "click" on the row, or a key pressed in the list
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("expectedCity");
+    QTest::addColumn<QString>("expectedNotice");
+    QTest::addColumn<int>("expectedFormula");
+
+    QTest::newRow("clicking the selected city again reloads it from its first formula")
+        << false << u"甲市"_s << u"click"_s << u"甲市"_s << u"甲市"_s << u"共包括3个公式"_s << 0;
+    QTest::newRow("clicking the selected province again lists its cities anew")
+        << true << u"甲市"_s << u"click"_s << u"测试省"_s << u"丙市"_s << u"共包括3个公式 [按P-t自动计算]"_s << 0;
+    QTest::newRow("clicking another city loads it")
+        << false << u"甲市"_s << u"click"_s << u"乙市"_s << u"乙市"_s << u"共包括2个公式 [按P-t自动计算]"_s << 0;
+    QTest::newRow("the down arrow in the city list loads the next city")
+        << false << u"戊市"_s << u"down"_s << QString() << u"乙市"_s << u"共包括2个公式 [按P-t自动计算]"_s << 0;
+}
+
+// A click runs the list's handler even on the row already selected; the
+// keyboard moving the selection runs it too.
+void TestMainWindow::userActionInAListRunsItsHandler()
+{
+    QFETCH(bool, inProvinceList);
+    QFETCH(QString, startCity);
+    QFETCH(QString, action);
+    QFETCH(QString, row);
+    QFETCH(QString, expectedCity);
+    QFETCH(QString, expectedNotice);
+    QFETCH(int, expectedFormula);
+
+    auto window = start();
+    QVERIFY(window);
+    clickRow(window->ListBoxProvince, u"测试省"_s);
+    clickRow(window->ListBoxCity, startCity);
+    if (window->ComboBoxFormulaInCity->count() > 1) {
+        window->ComboBoxFormulaInCity->setCurrentIndex(1);
+        window->ComboBoxFormulaInCityChange();
+    }
+    window->Label_Notice->clear();
+
+    QListWidget *list = inProvinceList ? window->ListBoxProvince : window->ListBoxCity;
+    if (action == u"click") {
+        const auto found = list->findItems(row, Qt::MatchExactly);
+        QVERIFY(!found.isEmpty());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+    } else {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+    }
+    QCOMPARE(window->ListBoxCity->currentItem()->text(), expectedCity);
+    QCOMPARE(window->Label_Notice->text(), expectedNotice);
+    QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), expectedFormula);
 }
 
 void TestMainWindow::autoCalculationCityDisablesTheFormulaBox()
@@ -219,7 +285,10 @@ void TestMainWindow::returnPeriodListOfTypeFour()
     QCOMPARE(itemsOf(window->ComboBoxRepeatYear), (QStringList{u"2"_s, u"5"_s, u"10"_s}));
     QVERIFY(window->ComboBoxRepeatYear->isVisible());
     QVERIFY(!window->EditRepeatYear->isVisible());
-    QCOMPARE(window->ComboBoxRepeatYear->geometry().topLeft(), window->EditRepeatYear->geometry().topLeft());
+    // Exactly over the box: same left, top and width, and its designed height.
+    const QRect edit = window->EditRepeatYear->geometry();
+    QCOMPARE(window->ComboBoxRepeatYear->geometry(),
+             QRect(edit.left(), edit.top(), edit.width(), 22 * window->logicalDpiX() / 96));
     QCOMPARE(window->EditRepeatYear->text(), u"2"_s);
     QVERIFY(window->Memo_Result->toPlainText().contains(u"P = 2年"_s));
 
@@ -239,7 +308,7 @@ void TestMainWindow::badReturnPeriodLeavesNoSelection()
     auto window = start();
     QVERIFY(window);
     clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
+    clickRow(window->ListBoxCity, u"丙市"_s);
     const QString previous = window->Memo_Result->toPlainText();
     m_errors.clear();
     clickRow(window->ListBoxCity, u"己市"_s);
@@ -248,6 +317,9 @@ void TestMainWindow::badReturnPeriodLeavesNoSelection()
     QCOMPARE(itemsOf(window->ComboBoxFormulaInCity), (QStringList{u"公式一 坏"_s, u"临时"_s}));
     QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), -1);
     QCOMPARE(window->Memo_Result->toPlainText(), previous); // no calculation ran
+    // The list was emptied before the bad condition stopped the load; the
+    // previous city's periods are gone.
+    QCOMPARE(window->ComboBoxRepeatYear->count(), 0);
 }
 
 void TestMainWindow::customFileAddsProvincesAndHidesCities()
@@ -345,6 +417,92 @@ void TestMainWindow::keyFilterLetsNumbersThrough()
     QCOMPARE(window->EditStormTime->text(), shown.chopped(1));
 }
 
+void TestMainWindow::editingKeysReachTheBox_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text"); // the text the keyboard sends with the key
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("backspace removes the character before the cursor") << int(Qt::Key_Backspace) << u"\b"_s << u"1345"_s;
+    QTest::newRow("Delete sent as DEL removes the character after the cursor")
+        << int(Qt::Key_Delete) << QString(QChar(0x7f)) << u"1245"_s;
+    QTest::newRow("Delete without text removes the character after the cursor")
+        << int(Qt::Key_Delete) << QString() << u"1245"_s;
+}
+
+// Editing keys type no character: the key filter lets them through.
+void TestMainWindow::editingKeysReachTheBox()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    auto window = start();
+    QVERIFY(window);
+    window->EditFlowArea->setText(u"12345"_s);
+    window->EditFlowArea->setFocus();
+    window->EditFlowArea->setCursorPosition(2);
+    QTest::sendKeyEvent(QTest::Press, window->EditFlowArea, Qt::Key(key), text, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, window->EditFlowArea, Qt::Key(key), text, Qt::NoModifier);
+    QCOMPARE(window->EditFlowArea->text(), shown);
+}
+
+void TestMainWindow::denominatorIsCentredUnderTheNumerator_data()
+{
+    QTest::addColumn<QString>("top");
+    QTest::addColumn<QString>("bottom1");
+    QTest::addColumn<QString>("bottom2");
+    QTest::addColumn<bool>("denominatorWider");
+
+    QTest::newRow("denominator and exponent under a wider numerator")
+        << u"2001(1+0.811lgP)"_s << u"(t+8)"_s << u"0.711"_s << false;
+    QTest::newRow("an empty exponent centres the denominator alone")
+        << u"10.355+8.976lgP"_s << u"(t+14.7)"_s << QString() << false;
+    QTest::newRow("a denominator wider than the numerator gets less than its text")
+        << u"1600"_s << u"(t+12.2lgP+10.5)(1+0.6lgP)"_s << u"0.82"_s << true;
+}
+
+// The base label, right-justified, is as wide as half the numerator's spare
+// width plus its own text; the exponent starts where it ends.
+void TestMainWindow::denominatorIsCentredUnderTheNumerator()
+{
+    QFETCH(QString, top);
+    QFETCH(QString, bottom1);
+    QFETCH(QString, bottom2);
+    QFETCH(bool, denominatorWider);
+    auto window = start();
+    QVERIFY(window);
+    TFormulaPanel *panel = window->PanelFormula;
+    panel->showFormula(u"q="_s, top, bottom1, bottom2, u"(L/s.ha)"_s);
+
+    const auto textWidth = [](const QLabel *label) { return QFontMetrics(label->font()).horizontalAdvance(label->text()); };
+    const int base = textWidth(panel->LabelFormulaBottom1);
+    const int exponent = textWidth(panel->LabelFormulaBottom2);
+    const int expected = (panel->LabelFormulaTop->width() - (base + exponent)) / 2 + base;
+    QCOMPARE(panel->LabelFormulaBottom1->width(), expected);
+    QCOMPARE(panel->LabelFormulaBottom2->x(), panel->LabelFormulaBottom1->geometry().right() + 1);
+    QCOMPARE(base + exponent > panel->LabelFormulaTop->width(), denominatorWider);
+    if (denominatorWider)
+        QVERIFY(panel->LabelFormulaBottom1->width() < base);
+}
+
+void TestMainWindow::wideningTheWindowAppliesTheResizeRule()
+{
+    auto window = start();
+    QVERIFY(window);
+    clickRow(window->ListBoxProvince, u"测试省"_s);
+    clickRow(window->ListBoxCity, u"甲市"_s);
+    TFormulaPanel *panel = window->PanelFormula;
+    const int panelWidth = panel->width();
+    const int topWidth = panel->LabelFormulaTop->width();
+
+    window->resize(window->width() + 100, window->height());
+    QCOMPARE(panel->width(), panelWidth + 100);
+    QCOMPARE(panel->LabelFormulaTop->width(), topWidth + 100);
+    QCOMPARE(panel->LabelFormulaTop->height(), panel->height() / 2 - 1);
+    QCOMPARE(panel->LabelFormulaBottom1->width(), panel->PanelBottom->width() / 2);
+    QCOMPARE(window->EditFlowArea->width(), 105 * window->logicalDpiX() / 96 + 100);
+}
+
 void TestMainWindow::noMatchingFormulaShowsTheMessageState()
 {
     auto window = start();
@@ -419,12 +577,21 @@ void TestMainWindow::savedStateFallsBack_data()
     QTest::addColumn<QString>("expectedProvince");
     QTest::addColumn<QString>("expectedCity");
     QTest::addColumn<int>("expectedFormula");
+    // The first city of 测试省 lists return periods: loading it on the way to
+    // the saved city puts its first period into P over the restored "3".
+    QTest::addColumn<QString>("expectedP");
 
-    QTest::newRow("province no longer listed") << u"旧省"_s << u"甲市"_s << u"2"_s << u"测试省"_s << u"丙市"_s << 0;
-    QTest::newRow("city no longer listed") << u"测试省"_s << u"旧市"_s << u"2"_s << u"测试省"_s << u"丙市"_s << 0;
-    QTest::newRow("formula number past the last") << u"测试省"_s << u"甲市"_s << u"7"_s << u"测试省"_s << u"甲市"_s << 0;
-    QTest::newRow("formula number not a number") << u"测试省"_s << u"甲市"_s << u"二"_s << u"测试省"_s << u"甲市"_s << 0;
-    QTest::newRow("formula number kept") << u"测试省"_s << u"甲市"_s << u"2"_s << u"测试省"_s << u"甲市"_s << 2;
+    QTest::newRow("province no longer listed") << u"旧省"_s << u"甲市"_s << u"2"_s << u"测试省"_s << u"丙市"_s << 0 << u"2"_s;
+    QTest::newRow("city no longer listed") << u"测试省"_s << u"旧市"_s << u"2"_s << u"测试省"_s << u"丙市"_s << 0 << u"2"_s;
+    QTest::newRow("formula number past the last")
+        << u"测试省"_s << u"甲市"_s << u"7"_s << u"测试省"_s << u"甲市"_s << 0 << u"2"_s;
+    QTest::newRow("formula number not a number")
+        << u"测试省"_s << u"甲市"_s << u"二"_s << u"测试省"_s << u"甲市"_s << 0 << u"2"_s;
+    QTest::newRow("formula number kept") << u"测试省"_s << u"甲市"_s << u"2"_s << u"测试省"_s << u"甲市"_s << 2 << u"2"_s;
+    QTest::newRow("empty province keeps the first province and restores the saved city")
+        << QString() << u"甲市"_s << u"1"_s << u"测试省"_s << u"甲市"_s << 1 << u"2"_s;
+    QTest::newRow("empty city keeps the province's first city and restores the formula number")
+        << u"自定义省"_s << u" "_s << u"1"_s << u"自定义省"_s << u"自定义市"_s << 1 << u"3"_s;
 }
 
 void TestMainWindow::savedStateFallsBack()
@@ -435,7 +602,9 @@ void TestMainWindow::savedStateFallsBack()
     QFETCH(QString, expectedProvince);
     QFETCH(QString, expectedCity);
     QFETCH(int, expectedFormula);
+    QFETCH(QString, expectedP);
 
+    writeCustomFile({u"50001|自定义省|自定义市|4369|1800|0.8||9|0.7"_s, u"50002|自定义省|自定义市|4369|1900|0.8||9|0.7"_s});
     const TAppPaths paths = TAppPaths::under(m_appDir->path(), m_settingsDir->path());
     QVERIFY(paths.createOptionsFolder());
     TIniFile ini(paths.OptionsIniPath);
@@ -450,9 +619,7 @@ void TestMainWindow::savedStateFallsBack()
     QCOMPARE(window->ListBoxCity->currentItem()->text(), expectedCity);
     QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), expectedFormula);
     QVERIFY(!window->Memo_Result->toPlainText().isEmpty());
-    // The province's first city lists return periods: loading it on the way
-    // to the saved city puts its first period into P over the restored one.
-    QCOMPARE(window->EditRepeatYear->text(), u"2"_s);
+    QCOMPARE(window->EditRepeatYear->text(), expectedP);
 }
 
 void TestMainWindow::exportedPicturesDecode_data()
