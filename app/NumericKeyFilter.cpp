@@ -6,13 +6,16 @@ bool TNumericKeyFilter::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
-    const auto *key = static_cast<QKeyEvent *>(event);
-    const QString text = key->text();
+    return EditFlowKKeyPress(*static_cast<QKeyEvent *>(event));
+}
+
+bool TNumericKeyFilter::EditFlowKKeyPress(const QKeyEvent &key)
+{
+    const QString text = key.text();
     // Keys that type nothing (arrows, Delete, focus keys, shortcuts such as
-    // Ctrl+V) pass.
-    switch (key->key()) {
+    // Ctrl+V) pass. Delete is named: X11 sends it with the DEL character.
+    switch (key.key()) {
     case Qt::Key_Backspace:
-    // Types nothing, though some keyboards send it with the DEL character.
     case Qt::Key_Delete:
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
@@ -23,7 +26,7 @@ bool TNumericKeyFilter::eventFilter(QObject *watched, QEvent *event)
     default:
         break;
     }
-    if (text.isEmpty() || key->modifiers() & Qt::ControlModifier)
+    if (text.isEmpty() || key.modifiers() & Qt::ControlModifier)
         return false;
     for (const QChar ch : text) {
         if (!(ch.isDigit() && ch.unicode() < 128) && ch != QLatin1Char('.'))

@@ -5,10 +5,15 @@
 
 #include <QObject>
 
+class QKeyEvent;
+
 class TNumericKeyFilter : public QObject
 {
 public:
     using QObject::QObject;
+
+    // True when the key's character is discarded.
+    static bool EditFlowKKeyPress(const QKeyEvent &key);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -23,15 +23,16 @@ const QStringList PictureExtensions = {QStringLiteral(".bmp"), QStringLiteral(".
 
 TFormStormCalc::SaveDialogResult TFormStormCalc::runSaveDialog(const QString &suggestedName, int type)
 {
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(PictureTypes);
-    dialog.selectNameFilter(PictureTypes.value(type - 1));
-    dialog.selectFile(suggestedName);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    QFileDialog FileSaveDialog1(this);
+    FileSaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
+    FileSaveDialog1.setNameFilters(PictureTypes);
+    FileSaveDialog1.selectNameFilter(PictureTypes.value(type - 1));
+    FileSaveDialog1.selectFile(suggestedName);
+    FileSaveDialog1.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (FileSaveDialog1.exec() != QDialog::Accepted || FileSaveDialog1.selectedFiles().isEmpty())
         return {};
-    return {dialog.selectedFiles().constFirst(), int(PictureTypes.indexOf(dialog.selectedNameFilter())) + 1};
+    return {FileSaveDialog1.selectedFiles().constFirst(),
+            int(PictureTypes.indexOf(FileSaveDialog1.selectedNameFilter())) + 1};
 }
 
 QString TFormStormCalc::pictureFileName(const QString &chosen, int type)
