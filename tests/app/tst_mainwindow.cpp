@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QImageReader>
@@ -21,6 +22,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,11 +92,14 @@ private Q_SLOTS:
     void wideningTheWindowAppliesTheResizeRule();
     void noMatchingFormulaShowsTheMessageState();
     void calculationErrorLeavesMemoEmpty();
+    void firstStartWritesAllNineKeysInOrder();
     void stateRoundTripsThroughOptionsIni();
     void savedStateFallsBack_data();
     void savedStateFallsBack();
     void exportedPicturesDecode_data();
     void exportedPicturesDecode();
+    void abandonedExportWritesNothing_data();
+    void abandonedExportWritesNothing();
 
 private:
     std::unique_ptr<TFormStormCalc> start();
@@ -536,6 +542,28 @@ void TestMainWindow::calculationErrorLeavesMemoEmpty()
     QCOMPARE(window->PanelFormula->LabelFormulaTop->text(), u"x(1+0.5lgP)"_s);
 }
 
+void TestMainWindow::firstStartWritesAllNineKeysInOrder()
+{
+    QString iniPath;
+    {
+        auto window = start();
+        QVERIFY(window);
+        iniPath = window->paths().OptionsIniPath;
+        QVERIFY(!QFile::exists(iniPath));
+        QVERIFY(window->menu_ShowAreaDefine->isChecked());
+        QCOMPARE(window->ListBoxProvince->currentRow(), 0);
+        QCOMPARE(window->ListBoxCity->currentRow(), 0);
+        QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), 0);
+    }
+    QFile file(iniPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringDecoder gbk("GBK");
+    const QString text = gbk.decode(file.readAll());
+    // The first city lists return periods, so P is its first period.
+    QCOMPARE(text, u"[LASTDATA]\r\n省=测试省\r\n市=丙市\r\n公式编号=0\r\n重现期=2\r\n降雨历时=10\r\n流量校正系数=1\r\n"
+                   "汇水面积=500\r\n综合径流系数=0.65\r\n[OPTIONS]\r\n显示适用范围图示=1\r\n"_s);
+}
+
 void TestMainWindow::stateRoundTripsThroughOptionsIni()
 {
     QString iniPath;
@@ -664,6 +692,32 @@ void TestMainWindow::exportedPicturesDecode()
     const QImage image = reader.read();
     QVERIFY(!image.isNull());
     QVERIFY(image.width() > 100 && image.height() > 30);
+}
+
+void TestMainWindow::abandonedExportWritesNothing_data()
+{
+    QTest::addColumn<QString>("chosenName");
+    QTest::addColumn<int>("chosenType");
+    QTest::newRow("cancelled dialog") << QString() << 0;
+    QTest::newRow("blank name") << u"  "_s << 3;
+}
+
+void TestMainWindow::abandonedExportWritesNothing()
+{
+    QFETCH(QString, chosenName);
+    QFETCH(int, chosenType);
+    auto window = start();
+    QVERIFY(window);
+    // A relative name would land in the working folder: watch that one.
+    QTemporaryDir out;
+    const auto restore = qScopeGuard([previous = QDir::currentPath()] { QDir::setCurrent(previous); });
+    QVERIFY(QDir::setCurrent(out.path()));
+    bool opened = false;
+    window->saveDialog = [&](const QString &, int) { return TFormStormCalc::SaveDialogResult{chosenName, chosenType}; };
+    window->openFile = [&](const QString &) { opened = true; };
+    window->BMP1Click(3);
+    QVERIFY(!opened);
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(TestMainWindow)

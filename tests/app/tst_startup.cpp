@@ -36,6 +36,7 @@ private Q_SLOTS:
     void openingFailures();
     void pictureFolderIsSeededOnce();
     void terminationSignalShutsDownCleanly();
+    void unsavableSettingsStillDeleteTheCatalogue();
 
 private:
     QString catalogue(const QStringList &options = {QStringLiteral("value"), QStringLiteral("1.10"),
@@ -196,6 +197,27 @@ void TestStartup::terminationSignalShutsDownCleanly()
     window.reset();
     QVERIFY(!QFile::exists(temporaryPath));
     QVERIFY(QFile::exists(paths.OptionsIniPath));
+}
+
+// Saving the settings fails when a folder stands where the file goes; the
+// error is shown and the temporary catalogue is deleted all the same.
+void TestStartup::unsavableSettingsStillDeleteTheCatalogue()
+{
+    const TAppPaths paths = TAppPaths::under(m_appDir->path(), m_settingsDir->path());
+    QString temporaryPath;
+    {
+        TFormStormCalc window(paths, catalogue());
+        temporaryPath = window.TempDatabasePath();
+        window.show();
+        QTRY_VERIFY(window.isStarted());
+        QVERIFY(QDir().mkpath(paths.OptionsIniPath));
+        m_messages.clear();
+    }
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().caption, QCoreApplication::applicationName());
+    QCOMPARE(m_messages.first().text, QStringLiteral("无法读取文件“%1”：file to open is a directory")
+                                          .arg(QDir::toNativeSeparators(paths.OptionsIniPath)));
+    QVERIFY(!QFile::exists(temporaryPath));
 }
 
 QTEST_MAIN(TestStartup)
