@@ -4,6 +4,7 @@
 #include "app/UnitStormCalc.h"
 #include "app/OmbrolexApplication.h"
 #include "app/TerminationSignals.h"
+#include "data/IniFile.h"
 #include "support/CatalogueFixture.h"
 
 #include <QDir>
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void openingFailures_data();
     void openingFailures();
     void pictureFolderIsSeededOnce();
+    void creationFailureLeavesTheListsEmpty();
+    void errorAtFirstIdleSkipsTheRest();
     void terminationSignalShutsDownCleanly();
     void unsavableSettingsStillDeleteTheCatalogue();
 
@@ -182,6 +185,50 @@ void TestStartup::pictureFolderIsSeededOnce()
     }
     QVERIFY(app.exists(QStringLiteral("update/res/new")));
     QVERIFY(!app.exists(QStringLiteral("res/new")));
+}
+
+// Without the catalogue the creation ends before the idle handler: the
+// window opens, the error is shown, the catalogue is never opened.
+void TestStartup::creationFailureLeavesTheListsEmpty()
+{
+    const QString resource = m_appDir->filePath(QStringLiteral("no-catalogue"));
+    TFormStormCalc window(TAppPaths::under(m_appDir->path(), m_settingsDir->path()), resource);
+    window.show();
+    QTRY_COMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().kind, MessageBoxes::Kind::Error);
+    QCOMPARE(m_messages.first().caption, QCoreApplication::applicationName());
+    QCOMPARE(m_messages.first().text, resource + QStringLiteral(": No such file or directory"));
+    QTest::qWait(50);
+    QVERIFY(!window.isStarted());
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.ListBoxProvince->count(), 0);
+    QVERIFY(window.windowTitle().isEmpty());
+}
+
+// The first city's formula cannot be evaluated: the error is shown once,
+// the last-used inputs are not restored and the caption is not set.
+void TestStartup::errorAtFirstIdleSkipsTheRest()
+{
+    const TAppPaths paths = TAppPaths::under(m_appDir->path(), m_settingsDir->path());
+    QVERIFY(paths.createOptionsFolder());
+    TIniFile(paths.OptionsIniPath).WriteString(QStringLiteral("LASTDATA"), QStringLiteral("降雨历时"), QStringLiteral("15"));
+    const QString resource =
+        m_fixture
+            ->storm({CatalogueFixture::stormHeader(),
+                     CatalogueFixture::stormRow(1, QStringLiteral("北京"), QStringLiteral("北京"), 4369, QStringLiteral("x"),
+                                                QStringLiteral("0.811"), {}, QStringLiteral("8"), QStringLiteral("0.711"))})
+            .options({QStringLiteral("value"), QStringLiteral("1.10"), QStringLiteral("2026-01-01")})
+            .build();
+    TFormStormCalc window(paths, resource);
+    window.show();
+    QTRY_VERIFY(window.isStarted());
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().caption, QStringLiteral("错误"));
+    QCOMPARE(m_messages.first().text, QStringLiteral("出错：无法识别的数值!"));
+    QCOMPARE(window.ListBoxCity->currentItem()->text(), QStringLiteral("北京"));
+    QCOMPARE(window.EditStormTime->text(), QStringLiteral("10"));
+    QVERIFY(window.windowTitle().isEmpty());
+    QVERIFY(window.isVisible());
 }
 
 void TestStartup::terminationSignalShutsDownCleanly()
