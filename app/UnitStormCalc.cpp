@@ -58,8 +58,14 @@ TFormStormCalc::TFormStormCalc(const TAppPaths &paths, const QString &catalogueR
     adjustSize();
     centralWidget()->setMinimumSize(0, 0);
     centralWidget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // Centred with its frame, which the native window knows once created.
+    winId();
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->availableGeometry();
+        const QSize outer = frameGeometry().size();
+        move(desktop.left() + (desktop.width() - outer.width()) / 2,
+             desktop.top() + (desktop.height() - outer.height()) / 2);
+    }
 
     FormCreate();
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,6 +105,15 @@ void TestStartup::firstStartListsProvincesAndCleansUp()
         QCOMPARE(window.EditRunoffCoefficient->text(), QStringLiteral("0.65"));
 
         window.show();
+        // A 459 x 591 client area centred on the desktop; no maximise button.
+        const int dpi = window.logicalDpiX();
+        QCOMPARE(window.centralWidget()->size(), QSize(459 * dpi / 96, 591 * dpi / 96));
+        const QRect desktop = window.screen()->availableGeometry();
+        const QRect outer = window.frameGeometry();
+        QCOMPARE(outer.topLeft(), QPoint(desktop.left() + (desktop.width() - outer.width()) / 2,
+                                         desktop.top() + (desktop.height() - outer.height()) / 2));
+        QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
         QTRY_VERIFY(window.isStarted());
         QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
         QCOMPARE(window.windowTitle(), QStringLiteral("霁川衡流(Ver1.10)"));
