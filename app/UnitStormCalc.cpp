@@ -111,7 +111,8 @@ void TFormStormCalc::buildControls()
         // Code selects rows with signals blocked, so this is the user: the
         // keyboard, or a mouse press whose click its release completes.
         connect(list, &QListWidget::currentRowChanged, this, [this, list](int row) {
-            if (row >= 0 && m_listPressed != list)
+            const bool pressing = m_listPressed == list && QGuiApplication::mouseButtons() & Qt::LeftButton;
+            if (row >= 0 && !pressing)
                 listClicked(list);
         });
     }

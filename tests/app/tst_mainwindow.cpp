@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -240,6 +241,8 @@ void TestMainWindow::userActionInAListRunsItsHandler()
     window->Label_Notice->clear();
 
     QListWidget *list = inProvinceList ? window->ListBoxProvince : window->ListBoxCity;
+    // Every city load fills the formula box once.
+    QSignalSpy loads(window->ComboBoxFormulaInCity->model(), &QAbstractItemModel::rowsInserted);
     if (action == u"click") {
         const auto found = list->findItems(row, Qt::MatchExactly);
         QVERIFY(!found.isEmpty());
@@ -248,6 +251,7 @@ void TestMainWindow::userActionInAListRunsItsHandler()
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Down);
     }
+    QCOMPARE(loads.count(), 1);
     QCOMPARE(window->ListBoxCity->currentItem()->text(), expectedCity);
     QCOMPARE(window->Label_Notice->text(), expectedNotice);
     QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), expectedFormula);
