@@ -8,7 +8,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 # The fuzz targets, where clang is at hand: built with the sanitizers and run
 # briefly from their committed seeds, so that they keep building and the
-# seeds keep passing. New inputs go to a scratch folder, not the seeds.
+# seeds keep passing. A fixed seed and a fixed number of runs make the run
+# repeatable; longer exploration is run by hand (see the fuzz folders). New
+# inputs go to a scratch folder, not the seeds.
 if command -v clang++ >/dev/null 2>&1; then
     fuzz="$root/build-fuzz"
     CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOMBROLEX_SANITIZE=ON \
@@ -18,9 +20,9 @@ if command -v clang++ >/dev/null 2>&1; then
     trap 'rm -rf "$scratch"' EXIT
     mkdir -p "$scratch/calc" "$scratch/custom"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        "$fuzz/tests/calc/fuzz/fuzz_calculation" -max_total_time=30 "$scratch/calc" "$root/tests/calc/fuzz/corpus"
+        "$fuzz/tests/calc/fuzz/fuzz_calculation" -seed=1 -runs=50000 "$scratch/calc" "$root/tests/calc/fuzz/corpus"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        "$fuzz/tests/data/fuzz/fuzz_customformulafile" -max_total_time=30 \
+        "$fuzz/tests/data/fuzz/fuzz_customformulafile" -seed=1 -runs=10000 \
         -dict="$root/tests/data/fuzz/customformulafile.dict" "$scratch/custom" "$root/tests/data/fuzz/corpus"
 fi
 
