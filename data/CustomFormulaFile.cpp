@@ -232,16 +232,31 @@ bool TCustomFormulaLines::HideCatalogueFormula(const QString &id)
     return true;
 }
 
-QStringList TCustomFormulaLines::provinces() const
+std::vector<TCustomFormulaLines::FormulaFields> TCustomFormulaLines::formulaFields(const QString *province) const
 {
-    QStringList result;
+    std::vector<FormulaFields> result;
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         if (CustomFormulaLine::kind(m_lines[i]) != Kind::Formula)
             continue;
-        const QStringList fields = CustomFormulaLine::fields(m_lines[i]);
+        QStringList fields = CustomFormulaLine::fields(m_lines[i]);
         if (fields.size() < 2)
             throw tooFewFields(m_path, i, fields.size());
-        const QString province = fields[1].trimmed();
+        if (province) {
+            if (fields[1].trimmed() != *province)
+                continue;
+            if (fields.size() < 3)
+                throw tooFewFields(m_path, i, fields.size());
+        }
+        result.push_back({i, std::move(fields)});
+    }
+    return result;
+}
+
+QStringList TCustomFormulaLines::provinces() const
+{
+    QStringList result;
+    for (const FormulaFields &line : formulaFields()) {
+        const QString province = line.fields[1].trimmed();
         if (!result.contains(province))
             result.append(province);
     }
@@ -251,17 +266,8 @@ QStringList TCustomFormulaLines::provinces() const
 QStringList TCustomFormulaLines::cities(const QString &province) const
 {
     QStringList result;
-    for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        if (CustomFormulaLine::kind(m_lines[i]) != Kind::Formula)
-            continue;
-        const QStringList fields = CustomFormulaLine::fields(m_lines[i]);
-        if (fields.size() < 2)
-            throw tooFewFields(m_path, i, fields.size());
-        if (fields[1].trimmed() != province)
-            continue;
-        if (fields.size() < 3)
-            throw tooFewFields(m_path, i, fields.size());
-        const QString city = fields[2].trimmed();
+    for (const FormulaFields &line : formulaFields(&province)) {
+        const QString city = line.fields[2].trimmed();
         if (!result.contains(city))
             result.append(city);
     }
@@ -289,16 +295,9 @@ QStringList TCustomFormulaLines::hiddenIds() const
 void TCustomFormulaLines::mergeCity(TFormulaList &list, const QString &province, const QString &city) const
 {
     std::vector<std::unique_ptr<TFormulaObject>> records;
-    for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        if (CustomFormulaLine::kind(m_lines[i]) != Kind::Formula)
-            continue;
-        const QStringList fields = CustomFormulaLine::fields(m_lines[i]);
-        if (fields.size() < 2)
-            throw tooFewFields(m_path, i, fields.size());
-        if (fields[1].trimmed() != province)
-            continue;
-        if (fields.size() < 3)
-            throw tooFewFields(m_path, i, fields.size());
+    for (const FormulaFields &line : formulaFields(&province)) {
+        const qsizetype i = line.index;
+        const QStringList &fields = line.fields;
         if (fields[2].trimmed() != city)
             continue;
         if (fields.size() < FormulaFieldCount)

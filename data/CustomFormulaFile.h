@@ -21,6 +21,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class TFormulaList;
 
 // The values of one formula line after its id, already trimmed by the caller.
@@ -85,6 +87,14 @@ public:
     void mergeCity(TFormulaList &list, const QString &province, const QString &city) const;
 
 private:
+    struct FormulaFields
+    {
+        qsizetype index; // of the line, for messages
+        QStringList fields;
+    };
+    // The fields of every formula line, or of those naming the province when
+    // one is given; a line too short for that reading is an error.
+    std::vector<FormulaFields> formulaFields(const QString *province = nullptr) const;
     void requireReadable() const;
     void save(const QStringList &lines);
 
