@@ -2,8 +2,8 @@
 
 #include "data/OmbrolexError.h"
 
-#include "app/MessageBoxes.h"
-#include "app/WindowFont.h"
+#include "app/widgets/MessageBoxes.h"
+#include "app/drawing/WindowFont.h"
 
 OmbrolexApplication::OmbrolexApplication(int &argc, char **argv)
     : QApplication(argc, argv)

@@ -1,14 +1,15 @@
 #include "app/UnitStormCalc.h"
 
-#include "app/BalloonHint.h"
-#include "app/CentredTopItemDelegate.h"
-#include "app/FormulaPanel.h"
-#include "app/ItemHintFilter.h"
-#include "app/MessageBoxes.h"
-#include "app/NumericKeyFilter.h"
+#include "app/widgets/BalloonHint.h"
+#include "app/widgets/CentredTopItemDelegate.h"
+#include "app/widgets/FormulaPanel.h"
+#include "app/widgets/ItemHintFilter.h"
+#include "app/widgets/MessageBoxes.h"
+#include "app/widgets/NumericKeyFilter.h"
 #include "app/OmbrolexApplication.h"
-#include "app/OwnerDrawnRowDelegate.h"
-#include "app/WindowFont.h"
+#include "app/widgets/OwnerDrawnRowDelegate.h"
+#include "app/drawing/WindowFont.h"
+#include "calc/InputFields.h"
 #include "data/OmbrolexError.h"
 #include "data/PictureFolder.h"
 #include "data/Version.h"
@@ -42,12 +43,9 @@ TFormStormCalc::TFormStormCalc(const TAppPaths &paths, const QString &catalogueR
                               | Qt::WindowCloseButtonHint)
     , m_paths(paths)
     , m_catalogueResource(catalogueResource)
-    , m_customLines(paths.CustomFormulaPath)
-    , m_navigator(m_database, m_customLines)
-    , m_calculation(FormulaList, ScratchFormula, nullptr, &m_database)
+    , m_session(paths.CustomFormulaPath, ReportTextWidth(MainWindowFont(scaled(12))))
 {
     setFont(MainWindowFont(scaled(12)));
-    m_calculation.TextWidth = ReportTextWidth(font());
 
     buildControls();
     buildMenu();
@@ -159,22 +157,23 @@ void TFormStormCalc::buildControls()
         *entry.button = button;
     }
 
+    // In the order of InputFields(), whose initial texts they start with.
     const struct
     {
         QLineEdit **edit;
         const char *name;
-        const char16_t *text;
         const char16_t *prompt;
         int top;
     } edits[] = {
-        {&EditRepeatYear, "EditRepeatYear", u"2", u"重现期P", 133},
-        {&EditStormTime, "EditStormTime", u"10", u"输入暴雨历时t", 160},
-        {&EditFlowK, "EditFlowK", u"1", u"流量矫正系数k", 186},
-        {&EditFlowArea, "EditFlowArea", u"500", u"汇水面积F", 213},
-        {&EditRunoffCoefficient, "EditRunoffCoefficient", u"0.65", u"综合径流系数ψ", 240},
+        {&EditRepeatYear, "EditRepeatYear", u"重现期P", 133},
+        {&EditStormTime, "EditStormTime", u"输入暴雨历时t", 160},
+        {&EditFlowK, "EditFlowK", u"流量矫正系数k", 186},
+        {&EditFlowArea, "EditFlowArea", u"汇水面积F", 213},
+        {&EditRunoffCoefficient, "EditRunoffCoefficient", u"综合径流系数ψ", 240},
     };
-    for (const auto &entry : edits) {
-        auto *edit = new QLineEdit(QString::fromUtf16(entry.text));
+    for (size_t i = 0; i < std::size(edits); ++i) {
+        const auto &entry = edits[i];
+        auto *edit = new QLineEdit(InputFields()[i].initialText);
         edit->setObjectName(QString::fromLatin1(entry.name));
         edit->setPlaceholderText(QString::fromUtf16(entry.prompt));
         edit->setAlignment(Qt::AlignCenter);
@@ -343,7 +342,7 @@ void TFormStormCalc::FormCreate()
         if (!m_paths.createOptionsFolder())
             throw OmbrolexError(QStringLiteral("无法创建文件夹：%1").arg(m_paths.OptionsIniPath));
         PictureFolder::seed(m_paths.AppDir);
-        m_temporaryDatabase.extract(m_catalogueResource);
+        m_session.extractCatalogue(m_catalogueResource);
         m_created = true;
     } catch (const OmbrolexError &error) {
         // Without the idle handler the catalogue is never opened; the
@@ -390,13 +389,13 @@ void TFormStormCalc::selectRow(QListWidget *list, int row)
 
 void TFormStormCalc::FormDestroy()
 {
-    m_database.close();
+    m_session.closeCatalogue();
     try {
         SaveLastData();
     } catch (const OmbrolexError &error) {
         showUncaughtError(error.message());
     }
     // Deleted whether or not the settings could be saved.
-    if (!m_temporaryDatabase.remove())
-        showUncaughtError(QStringLiteral("无法删除临时文件：%1").arg(m_temporaryDatabase.path()));
+    if (!m_session.removeTemporaryCatalogue())
+        showUncaughtError(QStringLiteral("无法删除临时文件：%1").arg(m_session.temporaryCataloguePath()));
 }

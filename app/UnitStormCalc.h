@@ -8,17 +8,14 @@
 // wiring, not rules.
 #pragma once
 
-#include "calc/CalculationContext.h"
+#include "calc/CoreSession.h"
 #include "data/AppPaths.h"
+#include "data/CatalogueResource.h"
 #include "data/OmbrolexError.h"
-#include "data/CustomFormulaFile.h"
-#include "data/FormulaDatabase.h"
-#include "data/FormulaList.h"
-#include "data/FormulaNavigator.h"
-#include "data/TemporaryDatabase.h"
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -40,15 +37,12 @@ class TFormStormCalc : public QMainWindow
     Q_OBJECT
 
 public:
-    // The resource holding the enciphered catalogue.
-    static inline const QString CatalogueResource = QStringLiteral(":/STORM");
-
     explicit TFormStormCalc(const TAppPaths &paths = TAppPaths::standard(),
-                            const QString &catalogueResource = CatalogueResource, QWidget *parent = nullptr);
+                            const QString &catalogueResource = CatalogueResourcePath, QWidget *parent = nullptr);
     ~TFormStormCalc() override;
 
     const TAppPaths &paths() const { return m_paths; }
-    const QString &TempDatabasePath() const { return m_temporaryDatabase.path(); }
+    const QString &TempDatabasePath() const { return m_session.temporaryCataloguePath(); }
     // True once the first idle moment has run.
     bool isStarted() const { return m_started; }
 
@@ -95,11 +89,10 @@ public:
     // until then their commands stay disabled.
     static constexpr bool MaintenanceAvailable = false;
 
-    // The records of the selected city and what is being calculated.
-    TFormulaList FormulaList;
-    TFormulaObject ScratchFormula;
-    TCalculationContext &Calculation() { return m_calculation; }
-    TCustomFormulaLines &CustomFormulaLines() { return m_customLines; }
+    // The catalogue, the custom file and the selected city's records.
+    TCoreSession &Session() { return m_session; }
+    // What the last calculation gave.
+    const TCalculationOutcome &lastOutcome() const { return m_lastOutcome; }
     TBalloonHint *BalloonHint1;
 
     void ListBoxProvinceClick();
@@ -129,7 +122,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    bool ReadInputValue(QLineEdit *edit, double &target, const QString &label);
+    // The five input boxes in the order of InputFields().
+    std::array<QLineEdit *, 5> inputBoxes() const;
+    void showInputError(QLineEdit *edit, const QString &label);
     void applyOutcome(const TCalculationOutcome &outcome);
     SaveDialogResult runSaveDialog(const QString &suggestedName, int type);
     void buildControls();
@@ -160,11 +155,8 @@ private:
 
     TAppPaths m_paths;
     QString m_catalogueResource;
-    TTemporaryDatabase m_temporaryDatabase;
-    TFormulaDatabase m_database;
-    TCustomFormulaLines m_customLines;
-    TFormulaNavigator m_navigator;
-    TCalculationContext m_calculation;
+    TCoreSession m_session;
+    TCalculationOutcome m_lastOutcome;
     bool m_created = false;
     bool m_idleScheduled = false;
     bool m_started = false;

@@ -2,8 +2,8 @@
 
 #include "app/UnitStormCalc.h"
 
-#include "app/FormulaPanel.h"
-#include "app/FormulaPicture.h"
+#include "app/widgets/FormulaPanel.h"
+#include "app/drawing/FormulaPicture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -50,17 +50,14 @@ void TFormStormCalc::BMP1Click(int tag)
     if (tag < 1 || tag > 3)
         return;
     const QString suggested = QStringLiteral("暴雨强度公式(%1-%2-%3)")
-                                  .arg(m_calculation.InputData.Province, m_calculation.InputData.City, ComboBoxFormulaInCity->currentText())
+                                  .arg(m_session.loadedCity().province, m_session.loadedCity().city, ComboBoxFormulaInCity->currentText())
                               + PictureExtensions.at(tag - 1);
     const SaveDialogResult chosen = saveDialog ? saveDialog(suggested, tag) : runSaveDialog(suggested, tag);
     if (chosen.fileName.trimmed().isEmpty() || chosen.type < 1 || chosen.type > 3)
         return;
     const QString fileName = pictureFileName(chosen.fileName, chosen.type);
-    const bool written = RenderFormulaPicture(PanelFormula->LabelFormulaLeft->text(), PanelFormula->LabelFormulaTop->text(),
-                                              PanelFormula->LabelFormulaBottom1->text(),
-                                              PanelFormula->LabelFormulaBottom2->text(),
-                                              PanelFormula->LabelFormulaRight->text(), fileName);
-    if (!written)
+    // What the panel holds, also in its message state.
+    if (!RenderFormulaPicture(PanelFormula->pieces(), fileName))
         return;
     if (openFile)
         openFile(fileName);

@@ -3,7 +3,7 @@
 
 #include "app/UnitStormCalc.h"
 
-#include "app/MessageBoxes.h"
+#include "app/widgets/MessageBoxes.h"
 
 #include <OmbrolexBuildConfig.h>
 
@@ -16,14 +16,14 @@
 
 bool TFormStormCalc::OpenFormulaDatabase()
 {
-    const auto result = m_database.open(m_temporaryDatabase.path(), QByteArray(BuildConfig::DatabasePassword));
+    const auto result = m_session.openCatalogue(QByteArray(BuildConfig::DatabasePassword));
     switch (result.status) {
     case TFormulaDatabase::OpenStatus::FileMissing:
-        MessageBoxes::showErrorWithCaption(this, QStringLiteral("信息"), QStringLiteral("程序文件损坏，请重新下载新程序文件！"));
+        MessageBoxes::showErrorWithCaption(this, QStringLiteral("信息"), result.userMessage());
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return false;
     case TFormulaDatabase::OpenStatus::ConnectFailed:
-        MessageBoxes::showError(this, result.errorMessage);
+        MessageBoxes::showErrorWithCaption(this, QStringLiteral("错误"), result.userMessage());
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return false;
     case TFormulaDatabase::OpenStatus::VersionMismatch:
@@ -33,12 +33,10 @@ bool TFormStormCalc::OpenFormulaDatabase()
     case TFormulaDatabase::OpenStatus::Opened:
         break;
     }
-    const QStringList catalogueProvinces = m_database.provinces();
-    m_customLines.LoadCustomFormulas();
     {
         const QSignalBlocker blocker(ListBoxProvince);
         ListBoxProvince->clear();
-        ListBoxProvince->addItems(m_navigator.provinceNames(catalogueProvinces));
+        ListBoxProvince->addItems(m_session.provinceNames());
     }
     if (ListBoxProvince->count() > 0) {
         selectRow(ListBoxProvince, 0);
@@ -54,7 +52,7 @@ void TFormStormCalc::ListBoxProvinceClick()
     if (ListBoxProvince->currentRow() < 0)
         selectRow(ListBoxProvince, 0);
     const QString province = ListBoxProvince->currentItem()->text();
-    const QStringList cities = m_navigator.cityNames(province);
+    const QStringList cities = m_session.cityNames(province);
     {
         const QSignalBlocker blocker(ListBoxCity);
         ListBoxCity->clear();
@@ -78,24 +76,24 @@ void TFormStormCalc::ListBoxCityClick()
 
     const QSignalBlocker formulaBoxBlocker(ComboBoxFormulaInCity);
     ComboBoxFormulaInCity->clear();
-    const TFormulaNavigator::CityContents contents = m_navigator.loadCity(province, city, FormulaList);
+    const TCoreSession::LoadedCity &contents = m_session.loadCity(province, city);
     ComboBoxFormulaInCity->addItems(contents.items);
     // Selected only at the end: a load that fails before leaves no selection.
     ComboBoxFormulaInCity->setCurrentIndex(-1);
 
     ComboBoxRepeatYear->hide();
     EditRepeatYear->show();
-    const bool ordinary = !contents.autoCity.has_value();
+    const bool ordinary = contents.calculationType == TCalculationType::Plain;
     ComboBoxFormulaInCity->setEnabled(ordinary);
     ButtonModify->setEnabled(ordinary && MaintenanceAvailable);
     menu_modify->setEnabled(ordinary && MaintenanceAvailable);
     menu_Del->setEnabled(ordinary && MaintenanceAvailable);
     Label_Notice->setText(contents.notice);
 
-    if (contents.calcType() == 4) {
+    if (contents.calculationType == TCalculationType::ConditionsWithPeriodList) {
         const QSignalBlocker blocker(ComboBoxRepeatYear);
         ComboBoxRepeatYear->clear();
-        ComboBoxRepeatYear->addItems(TFormulaNavigator::repeatYears(FormulaList));
+        ComboBoxRepeatYear->addItems(m_session.repeatYears());
         if (ComboBoxRepeatYear->count() > 0) {
             ComboBoxRepeatYear->setCurrentIndex(0);
             EditRepeatYear->setText(ComboBoxRepeatYear->itemText(0));

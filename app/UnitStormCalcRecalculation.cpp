@@ -2,9 +2,9 @@
 
 #include "app/UnitStormCalc.h"
 
-#include "app/BalloonHint.h"
-#include "app/FormulaPanel.h"
-#include "calc/Recalculation.h"
+#include "app/widgets/BalloonHint.h"
+#include "app/widgets/FormulaPanel.h"
+#include "calc/InputFields.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -34,33 +34,35 @@ void TFormStormCalc::Recalculate()
     Memo_Result->clear();
     PanelFormula->showFormulaState();
 
-    TInputData &input = m_calculation.InputData;
-    if (!ReadInputValue(EditRepeatYear, input.A_重现期, QStringLiteral("[重现期P]"))
-        || !ReadInputValue(EditStormTime, input.A_降雨历时, QStringLiteral("[降雨历时t]"))
-        || !ReadInputValue(EditFlowK, input.A_流量校正系数, QStringLiteral("[流量校正系数k]"))
-        || !ReadInputValue(EditFlowArea, input.A_汇水面积, QStringLiteral("[汇水面积F]"))
-        || !ReadInputValue(EditRunoffCoefficient, input.A_综合径流系数, QStringLiteral("[综合径流系数ψ]")))
+    const std::array<QLineEdit *, 5> boxes = inputBoxes();
+    std::array<QString, 5> texts;
+    for (size_t i = 0; i < boxes.size(); ++i)
+        texts[i] = boxes[i]->text();
+    TInputData input;
+    if (const auto wrong = ReadInputs(texts, input)) {
+        showInputError(boxes[size_t(*wrong)], InputFields()[size_t(*wrong)].label);
         return;
+    }
     input.Province = ListBoxProvince->currentItem() ? ListBoxProvince->currentItem()->text() : QString();
     input.City = ListBoxCity->currentItem() ? ListBoxCity->currentItem()->text() : QString();
 
-    try {
-        ::Recalculate(m_calculation, ComboBoxFormulaInCity->currentIndex());
-    } catch (...) {
-        // The panel may already show the new formula; the memo stays empty.
-        applyOutcome(m_calculation.Outcome);
-        throw;
-    }
-    applyOutcome(m_calculation.Outcome);
-    Memo_Result->setPlainText(m_calculation.Outcome.report);
+    m_lastOutcome = m_session.calculate(input, ComboBoxFormulaInCity->currentIndex());
+    applyOutcome(m_lastOutcome);
+    // The panel may already show the new formula; the memo stays empty.
+    if (m_lastOutcome.error)
+        throw OmbrolexError(*m_lastOutcome.error);
+    Memo_Result->setPlainText(m_lastOutcome.report);
+}
+
+std::array<QLineEdit *, 5> TFormStormCalc::inputBoxes() const
+{
+    return {EditRepeatYear, EditStormTime, EditFlowK, EditFlowArea, EditRunoffCoefficient};
 }
 
 void TFormStormCalc::applyOutcome(const TCalculationOutcome &outcome)
 {
-    if (outcome.composed) {
-        const TComposedFormula &pieces = *outcome.composed;
-        PanelFormula->showFormula(pieces.left, pieces.top, pieces.bottom1, pieces.bottom2, pieces.right);
-    }
+    if (outcome.composed)
+        PanelFormula->showFormula(*outcome.composed);
     const QSignalBlocker blocker(ComboBoxFormulaInCity);
     if (outcome.lastItemText && ComboBoxFormulaInCity->count() > 0)
         ComboBoxFormulaInCity->setItemText(ComboBoxFormulaInCity->count() - 1, *outcome.lastItemText);
@@ -70,15 +72,10 @@ void TFormStormCalc::applyOutcome(const TCalculationOutcome &outcome)
         PanelFormula->showMessage(*outcome.panelMessage);
 }
 
-bool TFormStormCalc::ReadInputValue(QLineEdit *edit, double &target, const QString &label)
+void TFormStormCalc::showInputError(QLineEdit *edit, const QString &label)
 {
-    if (const auto value = ::ReadInputValue(edit->text())) {
-        target = *value;
-        return true;
-    }
     edit->setFocus();
     BalloonHint1->setText(InputErrorText(label));
     BalloonHint1->setHideAfter(5000);
     BalloonHint1->showAt(QRect(edit->mapToGlobal(edit->rect().topLeft()), edit->mapToGlobal(edit->rect().bottomRight())));
-    return false;
 }

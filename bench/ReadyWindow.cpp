@@ -1,6 +1,6 @@
 #include "bench/ReadyWindow.h"
 
-#include "app/MessageBoxes.h"
+#include "app/widgets/MessageBoxes.h"
 #include "data/OmbrolexError.h"
 
 #include <QDeadlineTimer>

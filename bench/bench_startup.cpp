@@ -23,10 +23,10 @@
 // has been painted. Both modes are the same executable, so both load the same
 // shared libraries; the difference is what the program does with them.
 
-#include "app/MessageBoxes.h"
+#include "app/widgets/MessageBoxes.h"
 #include "app/OmbrolexApplication.h"
 #include "app/UnitStormCalc.h"
-#include "app/WindowFont.h"
+#include "app/drawing/WindowFont.h"
 #include "data/AppPaths.h"
 #include "data/IniFile.h"
 

@@ -7,18 +7,18 @@
 // ComposeFormula builds its display and expression, CalculateByFormula and
 // WriteResultReport evaluate it and write CalcReport.
 //
-// The engine never touches a widget. What a calculation does to the window
-// (which formula-box item to select, the new text of the box's last item,
-// the formula panel's message caption, the composed panel pieces) is
-// collected in TCalculationOutcome; the main window and a headless tool apply
-// the same outcome.
+// The engine never touches a widget. What a calculation found and what it
+// does to the window is collected in the context's Outcome
+// (CalculationOutcome.h); the core session hands it out, and the main window
+// and the headless tool apply the same outcome.
 //
 // The formula box lists the records of FormulaList in order; an
 // auto-calculation city has one more, last item (index FormulaList.count())
 // that refers to no record and that the procedures rename.
 #pragma once
 
-#include "calc/FormulaComposer.h"
+#include "calc/CalculationOutcome.h"
+#include "calc/ReportTexts.h"
 #include "data/FormulaDatabase.h"
 #include "data/FormulaList.h"
 #include "data/FormulaObject.h"
@@ -31,22 +31,6 @@
 // Width in pixels of a text in the report's font; the window passes its font
 // metrics, tests a deterministic measure.
 using TTextWidth = std::function<int(const QString &)>;
-
-struct TCalculationOutcome
-{
-    // The report to show; empty when there is nothing to show.
-    QString report;
-    // The formula-box item to select, if the calculation selects one.
-    std::optional<int> selectItem;
-    // The new text of the formula box's last item, if it is renamed.
-    std::optional<QString> lastItemText;
-    // The caption of the panel's message state; none leaves the panel in the
-    // formula state.
-    std::optional<QString> panelMessage;
-    // The pieces of the last composition, for the formula panel; none keeps
-    // what the panel shows.
-    std::optional<TComposedFormula> composed;
-};
 
 struct TCalculationContext
 {
@@ -73,5 +57,3 @@ struct TCalculationContext
     TCalculationOutcome Outcome;
 };
 
-inline const QString ReportLineEnd = QStringLiteral("\r\n");
-inline const QString NoMatchingFormulaText = QStringLiteral("没有对应的公式");

@@ -103,6 +103,7 @@ void MatchFormulaConditions(TCalculationContext &context)
         // First match wins: overlapping conditions are settled by list order.
         if (ConditionHolds(formula->A_condition, period, duration)) {
             context.Outcome.selectItem = i;
+            context.Outcome.route = TCalculationRoute::Conditions;
             context.CurrentFormula = formula;
             EvaluateIntervalVariables(context);
             return;
@@ -118,17 +119,9 @@ void EvaluateIntervalVariables(TCalculationContext &context)
 
     // The catalogue record stays as it is; the values go to the scratch copy.
     TFormulaObject &scratch = context.ScratchFormula;
-    scratch.Formula_Type = source.Formula_Type;
-    scratch.a1 = source.a1;
-    scratch.c = source.c;
-    scratch.a1c = source.a1c;
-    scratch.b = source.b;
-    scratch.n = source.n;
-    scratch.A_title = source.A_title;
-    scratch.A_source = source.A_source;
-    scratch.A_Area = source.A_Area;
-    scratch.A_condition = source.A_condition;
+    CopyFormulaDefinition(source, scratch);
     context.CurrentFormula = &scratch;
+    context.Outcome.route = TCalculationRoute::IntervalParameters;
 
     context.CalcReport += QStringLiteral("区间变量计算：") + ReportLineEnd;
     const struct
@@ -168,7 +161,7 @@ QString EvaluateParameterExpression(TCalculationContext &context, const QString 
 
 void CalculateByConditions(TCalculationContext &context)
 {
-    context.CalcReport = QStringLiteral("计算过程：") + ReportLineEnd;
+    context.CalcReport = ReportHeading + ReportLineEnd;
     MatchFormulaConditions(context);
     if (context.CurrentFormula)
         ComposeAndCalculate(context);
@@ -176,8 +169,14 @@ void CalculateByConditions(TCalculationContext &context)
         ShowNoMatchingFormula(context);
 }
 
+bool ConditionAdmits(const TFormulaObject &formula, double period, double duration)
+{
+    return ConditionHolds(formula.A_condition, period, duration);
+}
+
 void ShowNoMatchingFormula(TCalculationContext &context)
 {
+    context.Outcome.route = TCalculationRoute::NoFormula;
     context.Outcome.lastItemText = NoMatchingFormulaText;
     context.Outcome.selectItem = context.FormulaList.count();
     context.Outcome.panelMessage = NoMatchingFormulaText;

@@ -22,6 +22,9 @@ void EvaluateIntervalVariables(TCalculationContext &context);
 // CalcReport with CR LF.
 QString EvaluateParameterExpression(TCalculationContext &context, const QString &parameter);
 void CalculateByConditions(TCalculationContext &context);
+// Whether every item of the formula's condition holds for P and t (an empty
+// condition always holds).
+bool ConditionAdmits(const TFormulaObject &formula, double period, double duration);
 
 // The result without a formula: the box's last item renamed to
 // "没有对应的公式" and selected, the panel in the message state, no report.

@@ -86,10 +86,12 @@ void WriteResultReport(TCalculationContext &context, double q)
                   .arg(FormatGeneral(k), FormatGeneral(psi), FormatGeneral(q3), FormatGeneral(area))
         + ReportLineEnd;
     report += QStringLiteral("      =%1(L/s)").arg(FormatGeneral(flow2)) + ReportLineEnd;
+    context.Outcome.numbers = TCalculationNumbers{q, k * psi * q * area / 10000, q3, flow2};
 }
 
 void ComposeAndCalculate(TCalculationContext &context)
 {
     context.Outcome.composed = ComposeFormulaInto(*context.CurrentFormula);
+    context.Outcome.formula = *context.CurrentFormula;
     CalculateByFormula(context);
 }

@@ -26,14 +26,10 @@ QString InterpolateValue(double y1, double y2, double x, double x1, double x2)
 void BuildInterpolatedFormula(TCalculationContext &context, const TFormulaObject &lower, const TFormulaObject &upper)
 {
     const double period = context.InputData.A_重现期;
+    const bool between = ReturnPeriod(lower) < period && period < ReturnPeriod(upper);
+    context.Outcome.route = between ? TCalculationRoute::Interpolation : TCalculationRoute::Extrapolation;
     TFormulaObject &scratch = context.ScratchFormula;
-    scratch.Formula_Type = lower.Formula_Type;
-    scratch.a1 = lower.a1;
-    scratch.c = lower.c;
-    scratch.b = lower.b;
-    scratch.n = lower.n;
-    scratch.A_source = lower.A_source;
-    scratch.A_Area = lower.A_Area;
+    CopyFormulaDefinition(lower, scratch);
     scratch.A_title = QStringLiteral("P=%1").arg(FormatGeneral(period));
     scratch.A_condition = scratch.A_title;
     context.CurrentFormula = &scratch;
@@ -60,7 +56,7 @@ void BuildInterpolatedFormula(TCalculationContext &context, const TFormulaObject
 
 void CalculateByInterpolation(TCalculationContext &context)
 {
-    context.CalcReport = QStringLiteral("计算过程：") + ReportLineEnd;
+    context.CalcReport = ReportHeading + ReportLineEnd;
     MatchFormulaConditions(context);
     if (!context.CurrentFormula) {
         const double period = context.InputData.A_重现期;

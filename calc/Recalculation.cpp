@@ -3,10 +3,9 @@
 #include "calc/ConditionProcedures.h"
 #include "calc/FormulaReport.h"
 #include "calc/InterpolationProcedure.h"
-#include "calc/NumberFormat.h"
 #include "calc/TableLookupProcedure.h"
 
-TCalculationOutcome Recalculate(TCalculationContext &context, int selectedItem)
+void Recalculate(TCalculationContext &context, int selectedItem)
 {
     context.Outcome = {};
     context.CalcReport.clear();
@@ -19,35 +18,25 @@ TCalculationOutcome Recalculate(TCalculationContext &context, int selectedItem)
         // No formula selected (a city whose formulas are all hidden): nothing
         // to calculate.
         if (!context.CurrentFormula)
-            return context.Outcome;
-        context.CalcReport = QStringLiteral("计算过程：") + ReportLineEnd;
+            return;
+        context.Outcome.route = TCalculationRoute::Plain;
+        context.CalcReport = ReportHeading + ReportLineEnd;
         ComposeAndCalculate(context);
     } else {
-        switch (city->calc_type) {
-        case 1:
+        switch (city->type()) {
+        case TCalculationType::Interpolation:
             CalculateByInterpolation(context);
             break;
-        case 2:
-        case 4:
+        case TCalculationType::Conditions:
+        case TCalculationType::ConditionsWithPeriodList:
             CalculateByConditions(context);
             break;
-        case 3:
+        case TCalculationType::TableLookup:
             CalculateByTable(context);
             break;
-        default:
+        case TCalculationType::Plain:
             break;
         }
     }
     context.Outcome.report = context.CalcReport;
-    return context.Outcome;
-}
-
-std::optional<double> ReadInputValue(QStringView text)
-{
-    return TryStrToFloat(text);
-}
-
-QString InputErrorText(const QString &label)
-{
-    return QStringLiteral("出错：") + label + QStringLiteral("数值有误，请检查！");
 }

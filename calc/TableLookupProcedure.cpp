@@ -42,7 +42,7 @@ void CalculateByTable(TCalculationContext &context)
 {
     const TInputData &input = context.InputData;
     QString &report = context.CalcReport;
-    report = QStringLiteral("计算过程：") + ReportLineEnd;
+    report = ReportHeading + ReportLineEnd;
     const QString queryLine = QStringLiteral("依据重现期P=%1年，降雨历时t=%2分钟进行数据库查询……")
                                   .arg(FormatGeneral(input.A_重现期), FormatGeneral(input.A_降雨历时))
         + ReportLineEnd;
@@ -53,14 +53,17 @@ void CalculateByTable(TCalculationContext &context)
         report += QStringLiteral("没有在数据库中查询到%1-%2对应暴雨强度,按公式计算").arg(input.Province, input.City)
             + ReportLineEnd;
         MatchFormulaConditions(context);
-        if (context.CurrentFormula)
+        if (context.CurrentFormula) {
+            context.Outcome.route = TCalculationRoute::TableFallback;
             ComposeAndCalculate(context);
-        else
+        } else {
             ShowNoMatchingFormula(context);
+        }
         return;
     }
 
     const double q = FormulaType::ToLitresPerSecondHectare(found->storm, found->type);
+    context.Outcome.route = TCalculationRoute::TableHit;
     report += queryLine;
     report += QStringLiteral("在数据库中查询到%1-%2暴雨强度：%3 (L/s.ha)").arg(input.Province, input.City, FormatGeneral(q))
         + ReportLineEnd;

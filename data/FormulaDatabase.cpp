@@ -132,3 +132,18 @@ TFormulaDatabase::tabulatedIntensity(int autocityid, qint64 repeatyear, qint64 s
     m_tabulatedQuery.reset();
     return row;
 }
+
+QString TFormulaDatabase::OpenResult::userMessage() const
+{
+    switch (status) {
+    case OpenStatus::Opened:
+        return {};
+    case OpenStatus::FileMissing:
+        return QStringLiteral("程序文件损坏，请重新下载新程序文件！");
+    case OpenStatus::ConnectFailed:
+        return QStringLiteral("出错：") + errorMessage;
+    case OpenStatus::VersionMismatch:
+        return QStringLiteral("出错：公式数据的版本与本程序（Ver%1）不符，请重新下载新程序文件！").arg(DataVersion);
+    }
+    return {};
+}

@@ -7,6 +7,7 @@
 // per opening and reused.
 #pragma once
 
+#include "data/CalculationType.h"
 #include "data/FormulaObject.h"
 #include "data/SqliteDatabase.h"
 #include "data/Version.h"
@@ -34,12 +35,16 @@ public:
     {
         OpenStatus status = OpenStatus::Opened;
         QString errorMessage;
+        // What the user is told; the window says nothing on a version
+        // mismatch, a tool that ends there must say why.
+        QString userMessage() const;
     };
 
     struct AutoCity
     {
         int calc_type = 0;
         int autocityid = 0;
+        TCalculationType type() const { return TCalculationType(calc_type); }
     };
     struct TabulatedIntensity
     {

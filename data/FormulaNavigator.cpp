@@ -1,6 +1,5 @@
 #include "data/FormulaNavigator.h"
 
-#include "calc/NumberFormat.h"
 #include "data/ChineseNumeral.h"
 #include "data/CustomFormulaFile.h"
 #include "data/FormulaList.h"
@@ -66,12 +65,4 @@ TFormulaNavigator::CityContents TFormulaNavigator::loadCity(const QString &provi
         contents.items.append(QStringLiteral("临时"));
     }
     return contents;
-}
-
-QStringList TFormulaNavigator::repeatYears(const TFormulaList &list)
-{
-    QStringList years;
-    for (int i = 0; i < list.count(); ++i)
-        years.append(FormatShortGeneral(StrToFloat(list.at(i)->A_condition.mid(2))));
-    return years;
 }

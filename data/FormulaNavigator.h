@@ -26,7 +26,7 @@ public:
         QStringList items;  // one per record, then "临时" for an auto-calculation city
         QString notice;     // "共包括%d个公式", perhaps with " [按P-t自动计算]"
         std::optional<TFormulaDatabase::AutoCity> autoCity;
-        int calcType() const { return autoCity ? autoCity->calc_type : 0; }
+        TCalculationType calcType() const { return autoCity ? autoCity->type() : TCalculationType::Plain; }
     };
 
     // The catalogue's provinces (from the province query) with those of the
@@ -35,10 +35,6 @@ public:
     QStringList cityNames(const QString &province) const;
     // Frees the list's records and fills it with the city's formulas.
     CityContents loadCity(const QString &province, const QString &city, TFormulaList &list) const;
-    // The return periods of a calculation-type-4 city: each condition
-    // without its first two characters, as a number in the shortest general
-    // format ("2", "0.5", "5E-5").
-    static QStringList repeatYears(const TFormulaList &list);
 
     // Ascending by the user's locale, case-insensitively, each name once;
     // names that differ only in case or width are different names.

@@ -27,6 +27,22 @@ struct TFormulaObject
     QString A_计算公式;
 };
 
+// What defines a formula (form code, coefficients, descriptive texts) copied
+// into a derived one; the id and the composed texts are the target's own.
+inline void CopyFormulaDefinition(const TFormulaObject &source, TFormulaObject &target)
+{
+    target.Formula_Type = source.Formula_Type;
+    target.a1 = source.a1;
+    target.c = source.c;
+    target.a1c = source.a1c;
+    target.b = source.b;
+    target.n = source.n;
+    target.A_title = source.A_title;
+    target.A_source = source.A_source;
+    target.A_Area = source.A_Area;
+    target.A_condition = source.A_condition;
+}
+
 struct TInputData
 {
     QString Province;

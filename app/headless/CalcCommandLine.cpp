@@ -5,11 +5,6 @@ namespace {
 const QString ProvinceOption = QStringLiteral("province");
 const QString CityOption = QStringLiteral("city");
 const QString FormulaOption = QStringLiteral("formula");
-const QString RepeatYearOption = QStringLiteral("P");
-const QString StormTimeOption = QStringLiteral("t");
-const QString FlowKOption = QStringLiteral("k");
-const QString FlowAreaOption = QStringLiteral("F");
-const QString RunoffCoefficientOption = QStringLiteral("psi");
 const QString CustomFileOption = QStringLiteral("custom-file");
 const QString PanelOption = QStringLiteral("panel");
 const QString ListOption = QStringLiteral("list");
@@ -23,16 +18,14 @@ TCalcCommandLine::TCalcCommandLine()
         {ProvinceOption, {}, QStringLiteral("省份")},
         {CityOption, {}, QStringLiteral("城市")},
         {FormulaOption, {}, QStringLiteral("N")},
-        {RepeatYearOption, {}, QStringLiteral("P")},
-        {StormTimeOption, {}, QStringLiteral("t")},
-        {FlowKOption, {}, QStringLiteral("k")},
-        {FlowAreaOption, {}, QStringLiteral("F")},
-        {RunoffCoefficientOption, {}, QStringLiteral("ψ")},
         {CustomFileOption, {}, QStringLiteral("文件")},
         {PanelOption, {}},
         {ListOption, {}},
         {{QStringLiteral("h"), HelpOption}, {}},
     });
+    // The five inputs are named as their fields.
+    for (const TInputField &field : InputFields())
+        m_parser.addOption({field.name, {}, field.name == QLatin1String("psi") ? QStringLiteral("ψ") : field.name});
 }
 
 bool TCalcCommandLine::fail(const QString &message)
@@ -81,18 +74,9 @@ bool TCalcCommandLine::parse(const QStringList &arguments)
             return fail(QStringLiteral("公式序号应为从 1 起的整数：%1").arg(text));
     }
     // Values are taken as typed: the input boxes do not trim either.
-    const struct
-    {
-        const QString &option;
-        QString &target;
-    } inputs[] = {
-        {RepeatYearOption, m_request.repeatYear},   {StormTimeOption, m_request.stormTime},
-        {FlowKOption, m_request.flowK},             {FlowAreaOption, m_request.flowArea},
-        {RunoffCoefficientOption, m_request.runoffCoefficient},
-    };
-    for (const auto &input : inputs) {
-        if (m_parser.isSet(input.option))
-            input.target = m_parser.value(input.option);
+    for (size_t i = 0; i < InputFields().size(); ++i) {
+        if (m_parser.isSet(InputFields()[i].name))
+            m_request.inputs[i] = m_parser.value(InputFields()[i].name);
     }
     return true;
 }

@@ -1,12 +1,9 @@
 #include "app/headless/CalcRun.h"
 
-#include "app/WindowFont.h"
+#include "app/drawing/WindowFont.h"
 #include "app/headless/CalcExit.h"
 #include "app/headless/CalcSession.h"
-#include "calc/CalculationContext.h"
-#include "calc/Recalculation.h"
-#include "data/FormulaList.h"
-#include "data/FormulaNavigator.h"
+#include "calc/InputFields.h"
 #include "data/OmbrolexError.h"
 
 #include <QFileInfo>
@@ -30,8 +27,7 @@ int List(TCalcSession &session, const TCalcRequest &request, QTextStream &out)
     } else if (request.city.isEmpty()) {
         WriteLines(out, session.cityNames(request.province));
     } else {
-        TFormulaList list;
-        WriteLines(out, session.loadCity(request.province, request.city, list).items);
+        WriteLines(out, session.loadCity(request.province, request.city).items);
     }
     return CalcExit::Success;
 }
@@ -49,9 +45,7 @@ QString PanelLine(const TCalculationOutcome &outcome)
 
 int Calculate(TCalcSession &session, const TCalcRequest &request, QTextStream &out, QTextStream &err)
 {
-    TFormulaList formulaList;
-    TFormulaObject scratchFormula;
-    const TFormulaNavigator::CityContents contents = session.loadCity(request.province, request.city, formulaList);
+    const TCoreSession::LoadedCity &contents = session.loadCity(request.province, request.city);
     if (request.formulaNumber > contents.items.size())
         throw TCalcFailure{CalcExit::WrongInput,
                            QStringLiteral("城市“%1”的公式下拉框中没有第%2项（共%3项）。"
@@ -61,46 +55,23 @@ int Calculate(TCalcSession &session, const TCalcRequest &request, QTextStream &o
                                .arg(contents.items.size())
                                .arg(request.province)};
 
-    const QFont font = MainWindowFont(12);
-    TCalculationContext context(formulaList, scratchFormula,
-                                ReportTextWidth(font),
-                                &session.database());
     // A calculation-type-4 city keeps -P as given, where the window's city
     // load puts the return-period list's first entry: the user has picked P.
-    TInputData &input = context.InputData;
-    const struct
-    {
-        const QString &text;
-        double &target;
-        const char16_t *label;
-    } inputs[] = {
-        {request.repeatYear, input.A_重现期, u"[重现期P]"},
-        {request.stormTime, input.A_降雨历时, u"[降雨历时t]"},
-        {request.flowK, input.A_流量校正系数, u"[流量校正系数k]"},
-        {request.flowArea, input.A_汇水面积, u"[汇水面积F]"},
-        {request.runoffCoefficient, input.A_综合径流系数, u"[综合径流系数ψ]"},
-    };
-    for (const auto &entry : inputs) {
-        const auto value = ReadInputValue(entry.text);
-        if (!value)
-            throw TCalcFailure{CalcExit::WrongInput, InputErrorText(QString::fromUtf16(entry.label))};
-        entry.target = *value;
-    }
+    TInputData input;
+    if (const auto wrong = ReadInputs(request.inputs, input))
+        throw TCalcFailure{CalcExit::WrongInput, InputErrorText(InputFields()[size_t(*wrong)].label)};
     input.Province = request.province;
     input.City = request.city;
 
-    try {
-        Recalculate(context, request.formulaNumber - 1);
-    } catch (const OmbrolexError &error) {
-        // The window's panel already shows what was composed; so does ours.
-        if (request.panel)
-            out << PanelLine(context.Outcome) << OutputLineEnd;
-        err << QStringLiteral("出错：") << error.message() << Qt::endl;
+    const TCalculationOutcome outcome = session.core().calculate(input, request.formulaNumber - 1);
+    // On an error too: the window's panel already shows what was composed.
+    if (request.panel)
+        out << PanelLine(outcome) << OutputLineEnd;
+    if (outcome.error) {
+        err << QStringLiteral("出错：") << *outcome.error << Qt::endl;
         return CalcExit::CalculationError;
     }
-    if (request.panel)
-        out << PanelLine(context.Outcome) << OutputLineEnd;
-    out << context.Outcome.report;
+    out << outcome.report;
     return CalcExit::Success;
 }
 
@@ -116,7 +87,8 @@ int RunCalc(const TCalcRequest &request, const QString &catalogueResource, const
         if (!request.customFile.isEmpty() && !QFileInfo(request.customFile).isFile())
             throw TCalcFailure{CalcExit::WrongInput,
                                QStringLiteral("找不到自定义公式文件：%1").arg(request.customFile)};
-        TCalcSession session(catalogueResource, request.customFile.isEmpty() ? defaultCustomFile : request.customFile);
+        TCalcSession session(catalogueResource, request.customFile.isEmpty() ? defaultCustomFile : request.customFile,
+                             ReportTextWidth(MainWindowFont(12)));
         exitCode = request.mode == TCalcRequest::Mode::List ? List(session, request, out)
                                                             : Calculate(session, request, out, err);
     } catch (const TCalcFailure &failure) {

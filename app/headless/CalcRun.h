@@ -1,12 +1,10 @@
 // One run of ombrolex-calc: the catalogue and the custom formula file opened
 // as the main window opens them, then a list or a calculation.
 //
-// The run drives the core the window drives: TTemporaryDatabase extracts the
-// embedded catalogue, TFormulaDatabase opens it, TCustomFormulaLines loads the
-// custom file, TFormulaNavigator lists provinces and cities and loads the
-// city, Recalculate dispatches and writes the report. It prints that report
-// unchanged, so it is the memo's text for the same city and inputs. The
-// temporary catalogue is deleted before the run returns, whatever happened.
+// The run drives the core session the window drives: it lists provinces and
+// cities, loads the city and calculates. It prints the report unchanged, so
+// it is the memo's text for the same city and inputs. The temporary
+// catalogue is deleted before the run returns, whatever happened.
 #pragma once
 
 #include "app/headless/CalcExit.h"

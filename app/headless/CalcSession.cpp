@@ -1,36 +1,23 @@
 #include "app/headless/CalcSession.h"
 
 #include "app/headless/CalcExit.h"
-#include "data/Version.h"
 
 #include <OmbrolexBuildConfig.h>
 
-TCalcSession::TCalcSession(const QString &catalogueResource, const QString &customFile)
-    : m_customLines(customFile)
-    , m_navigator(m_database, m_customLines)
+TCalcSession::TCalcSession(const QString &catalogueResource, const QString &customFile, TTextWidth textWidth)
+    : m_session(customFile, std::move(textWidth))
 {
-    m_temporaryDatabase.extract(catalogueResource);
-    const auto opened = m_database.open(m_temporaryDatabase.path(), QByteArray(BuildConfig::DatabasePassword));
-    switch (opened.status) {
-    case TFormulaDatabase::OpenStatus::Opened:
-        break;
-    case TFormulaDatabase::OpenStatus::FileMissing:
-        throw TCalcFailure{CalcExit::CalculationError, QStringLiteral("程序文件损坏，请重新下载新程序文件！")};
-    case TFormulaDatabase::OpenStatus::ConnectFailed:
-        throw TCalcFailure{CalcExit::CalculationError, QStringLiteral("出错：") + opened.errorMessage};
-    case TFormulaDatabase::OpenStatus::VersionMismatch:
-        // The window closes without a word; a script needs to know why nothing came.
-        throw TCalcFailure{CalcExit::CalculationError,
-                           QStringLiteral("出错：公式数据的版本与本程序（Ver%1）不符，请重新下载新程序文件！")
-                               .arg(Ombrolex::Version)};
-    }
-    m_catalogueProvinces = m_database.provinces();
-    m_customLines.LoadCustomFormulas();
+    m_session.extractCatalogue(catalogueResource);
+    const auto opened = m_session.openCatalogue(QByteArray(BuildConfig::DatabasePassword));
+    // The window closes quietly on a version mismatch; a script needs to
+    // know why nothing came.
+    if (opened.status != TFormulaDatabase::OpenStatus::Opened)
+        throw TCalcFailure{CalcExit::CalculationError, opened.userMessage()};
 }
 
 QStringList TCalcSession::provinceNames() const
 {
-    return m_navigator.provinceNames(m_catalogueProvinces);
+    return m_session.provinceNames();
 }
 
 void TCalcSession::requireProvince(const QString &province) const
@@ -43,7 +30,7 @@ void TCalcSession::requireProvince(const QString &province) const
 QStringList TCalcSession::cityNames(const QString &province) const
 {
     requireProvince(province);
-    return m_navigator.cityNames(province);
+    return m_session.cityNames(province);
 }
 
 void TCalcSession::requireCity(const QString &province, const QString &city) const
@@ -54,9 +41,8 @@ void TCalcSession::requireCity(const QString &province, const QString &city) con
                                .arg(province, city)};
 }
 
-TFormulaNavigator::CityContents TCalcSession::loadCity(const QString &province, const QString &city,
-                                                      TFormulaList &list) const
+const TCoreSession::LoadedCity &TCalcSession::loadCity(const QString &province, const QString &city)
 {
     requireCity(province, city);
-    return m_navigator.loadCity(province, city, list);
+    return m_session.loadCity(province, city);
 }

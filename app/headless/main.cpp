@@ -1,9 +1,10 @@
 // ombrolex-calc: the main window's calculation from the command line.
 
-#include "app/WindowFont.h"
+#include "app/drawing/WindowFont.h"
 #include "app/headless/CalcCommandLine.h"
 #include "app/headless/CalcRun.h"
 #include "data/AppPaths.h"
+#include "data/CatalogueResource.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -48,5 +49,5 @@ int main(int argc, char *argv[])
         out << TCalcCommandLine::helpText() << Qt::flush;
         return CalcExit::Success;
     }
-    return RunCalc(commandLine.request(), QStringLiteral(":/STORM"), TAppPaths::standard().CustomFormulaPath, out, err);
+    return RunCalc(commandLine.request(), CatalogueResourcePath, TAppPaths::standard().CustomFormulaPath, out, err);
 }

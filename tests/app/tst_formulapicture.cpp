@@ -1,6 +1,6 @@
 // The formula picture: its layout measured against the font metrics of the
 // picture's own surface, and the files written from it.
-#include "app/FormulaPicture.h"
+#include "app/drawing/FormulaPicture.h"
 #include "data/OmbrolexError.h"
 
 #include <QDir>
@@ -44,7 +44,7 @@ Expected measure(QImage &surface, const QStringList &captions)
 
 QImage draw(const QStringList &captions)
 {
-    return DrawFormulaPicture(captions[0], captions[1], captions[2], captions[3], captions[4]);
+    return DrawFormulaPicture({captions[0], captions[1], captions[2], captions[3], captions[4], {}, {}});
 }
 
 // Left and right edge of the ink between two rows and two columns.
@@ -178,7 +178,7 @@ void TestFormulaPicture::writesPictureFile()
     const QString path = folder.filePath(fileName);
     const QImage drawn = draw(Beijing);
 
-    QVERIFY(RenderFormulaPicture(Beijing[0], Beijing[1], Beijing[2], Beijing[3], Beijing[4], path));
+    QVERIFY(RenderFormulaPicture({Beijing[0], Beijing[1], Beijing[2], Beijing[3], Beijing[4], {}, {}}, path));
 
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
@@ -216,7 +216,7 @@ void TestFormulaPicture::otherExtensionWritesNothing()
     QFETCH(QString, fileName);
 
     QTemporaryDir folder;
-    QCOMPARE(RenderFormulaPicture(Beijing[0], Beijing[1], Beijing[2], Beijing[3], Beijing[4],
+    QCOMPARE(RenderFormulaPicture({Beijing[0], Beijing[1], Beijing[2], Beijing[3], Beijing[4], {}, {}},
                                   folder.filePath(fileName)),
              false);
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
@@ -240,7 +240,7 @@ void TestFormulaPicture::failingWrite()
     const QString path = folder.filePath(fileName);
     QString thrown;
     try {
-        RenderFormulaPicture(Beijing[0], Beijing[1], Beijing[2], Beijing[3], Beijing[4], path);
+        RenderFormulaPicture({Beijing[0], Beijing[1], Beijing[2], Beijing[3], Beijing[4], {}, {}}, path);
     } catch (const OmbrolexError &error) {
         thrown = error.message();
     }

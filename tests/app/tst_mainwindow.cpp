@@ -3,9 +3,9 @@
 // the picture export. A real enciphered catalogue and real files in
 // temporary folders.
 
-#include "app/BalloonHint.h"
-#include "app/FormulaPanel.h"
-#include "app/MessageBoxes.h"
+#include "app/widgets/BalloonHint.h"
+#include "app/widgets/FormulaPanel.h"
+#include "app/widgets/MessageBoxes.h"
 #include "app/OmbrolexApplication.h"
 #include "app/UnitStormCalc.h"
 #include "data/IniFile.h"
@@ -482,7 +482,7 @@ void TestMainWindow::denominatorIsCentredUnderTheNumerator()
     auto window = start();
     QVERIFY(window);
     TFormulaPanel *panel = window->PanelFormula;
-    panel->showFormula(u"q="_s, top, bottom1, bottom2, u"(L/s.ha)"_s);
+    panel->showFormula({u"q="_s, top, bottom1, bottom2, u"(L/s.ha)"_s, {}, {}});
 
     const auto textWidth = [](const QLabel *label) { return QFontMetrics(label->font()).horizontalAdvance(label->text()); };
     const int base = textWidth(panel->LabelFormulaBottom1);

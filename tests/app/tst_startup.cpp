@@ -1,6 +1,6 @@
 // Start-up and shut-down of the real main window on the offscreen platform.
 
-#include "app/MessageBoxes.h"
+#include "app/widgets/MessageBoxes.h"
 #include "app/UnitStormCalc.h"
 #include "app/OmbrolexApplication.h"
 #include "app/TerminationSignals.h"

@@ -2,6 +2,7 @@
 // calc_type, the direct table lookup and its fall-back, and what the outcome
 // tells the window.
 
+#include "calc/InputFields.h"
 #include "calc/Recalculation.h"
 #include "data/OmbrolexError.h"
 #include "support/CatalogueFixture.h"
@@ -94,7 +95,11 @@ struct CityCalculation
         context.InputData = {province, city, p, t, 1, 500, 0.65};
     }
 
-    TCalculationOutcome Run(int selectedItem = 0) { return Recalculate(context, selectedItem); }
+    TCalculationOutcome Run(int selectedItem = 0)
+    {
+        Recalculate(context, selectedItem);
+        return context.Outcome;
+    }
 
     TFormulaList list;
     TFormulaObject scratch;

@@ -150,16 +150,15 @@ QString Describe(const TFormulaObject &record)
 // A failure of the calculation is a test failure naming the record.
 std::optional<double> FormulaAloneQ(const TFormulaObject &record, double period, double duration, QString &failure)
 {
-    try {
-        const QString report = FormulaAloneReport(record, period, duration);
-        if (report.isEmpty())
-            return std::nullopt;
-        if (const auto q = ReportedQ(report))
-            return q;
+    const auto outcome = FormulaAlone(record, period, duration);
+    if (!outcome)
+        return std::nullopt;
+    if (outcome->error)
+        failure = QStringLiteral("%1 at P=%2, t=%3: %4").arg(Describe(record)).arg(period).arg(duration).arg(*outcome->error);
+    else if (!outcome->numbers)
         failure = QStringLiteral("%1 at P=%2, t=%3 reports no q").arg(Describe(record)).arg(period).arg(duration);
-    } catch (const OmbrolexError &error) {
-        failure = QStringLiteral("%1 at P=%2, t=%3: %4").arg(Describe(record)).arg(period).arg(duration).arg(error.message());
-    }
+    else
+        return outcome->numbers->reportedQ;
     return std::nullopt;
 }
 
@@ -260,8 +259,9 @@ void TestCatalogueChecks::publishedValueThroughRecalculate()
         QVERIFY(outcome.selectItem.has_value());
         QCOMPARE(calculation.formulas().idAt(*outcome.selectItem), id);
     }
-    const auto q = ReportedQ(outcome.report);
-    QVERIFY2(q, qPrintable(outcome.report));
+    QVERIFY2(!outcome.error, qPrintable(outcome.error.value_or(QString())));
+    QVERIFY2(outcome.numbers, qPrintable(outcome.report));
+    const auto q = std::optional<double>(outcome.numbers->reportedQ);
     const double expected = PublishedQ(quantity, StrToFloat(value), duration);
     QVERIFY2(std::abs(*q - expected) <= AllowedDeviation(quantity, value, expected),
              qPrintable(QStringLiteral("q %1, published %2").arg(*q).arg(expected)));

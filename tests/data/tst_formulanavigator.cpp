@@ -3,6 +3,7 @@
 
 #include "data/CustomFormulaFile.h"
 #include "data/FormulaDatabase.h"
+#include "calc/RepeatYears.h"
 #include "data/FormulaList.h"
 #include "data/FormulaNavigator.h"
 #include "data/OmbrolexError.h"
@@ -263,7 +264,7 @@ void TestFormulaNavigator::loadCity()
     QCOMPARE(idsOf(list), ids);
     QCOMPARE(contents.items, items);
     QCOMPARE(contents.notice, notice);
-    QCOMPARE(contents.calcType(), calcType);
+    QCOMPARE(int(contents.calcType()), calcType);
     QCOMPARE(contents.autoCity.has_value(), calcType != 0);
 }
 
@@ -292,8 +293,9 @@ void TestFormulaNavigator::repeatYears()
     QVERIFY(navigation.opened());
 
     TFormulaList list;
-    QCOMPARE(navigation.navigator().loadCity(QStringLiteral("广东"), QStringLiteral("广州"), list).calcType(), 4);
-    QCOMPARE(TFormulaNavigator::repeatYears(list), expected);
+    QCOMPARE(navigation.navigator().loadCity(QStringLiteral("广东"), QStringLiteral("广州"), list).calcType(),
+             TCalculationType::ConditionsWithPeriodList);
+    QCOMPARE(RepeatYears(list), expected);
 }
 
 void TestFormulaNavigator::unreadableLineFails_data()
@@ -364,7 +366,7 @@ void TestFormulaNavigator::repeatYearNotANumberFails()
     TFormulaList list;
     navigation.navigator().loadCity(QStringLiteral("广东"), QStringLiteral("广州"), list);
     try {
-        TFormulaNavigator::repeatYears(list);
+        RepeatYears(list);
         QFAIL("the condition was read as a number");
     } catch (const OmbrolexError &error) {
         QCOMPARE(error.message(), message);

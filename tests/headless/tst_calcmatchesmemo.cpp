@@ -5,8 +5,8 @@
 
 #include "CalcProcess.h"
 
-#include "app/FormulaPanel.h"
-#include "app/MessageBoxes.h"
+#include "app/widgets/FormulaPanel.h"
+#include "app/widgets/MessageBoxes.h"
 #include "app/OmbrolexApplication.h"
 #include "app/UnitStormCalc.h"
 

@@ -1,4 +1,4 @@
-#include "app/ItemHintFilter.h"
+#include "app/widgets/ItemHintFilter.h"
 
 #include <QHelpEvent>
 #include <QListWidget>

@@ -1,4 +1,4 @@
-#include "app/NumericKeyFilter.h"
+#include "app/widgets/NumericKeyFilter.h"
 
 #include <QKeyEvent>
 

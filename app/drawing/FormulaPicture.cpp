@@ -1,4 +1,4 @@
-#include "app/FormulaPicture.h"
+#include "app/drawing/FormulaPicture.h"
 
 #include "data/OmbrolexError.h"
 
@@ -53,9 +53,13 @@ void drawTextAt(QPainter &painter, int x, int top, const QString &text)
 
 } // namespace
 
-QImage DrawFormulaPicture(const QString &left, const QString &top, const QString &bottom1, const QString &bottom2,
-                          const QString &right)
+QImage DrawFormulaPicture(const TComposedFormula &formula)
 {
+    const QString &left = formula.left;
+    const QString &top = formula.top;
+    const QString &bottom1 = formula.bottom1;
+    const QString &bottom2 = formula.bottom2;
+    const QString &right = formula.right;
     const QString leftSide = left + u' ';
     const QString rightSide = u' ' + right;
     const QFont large = pictureFont(LargePointSize);
@@ -104,8 +108,7 @@ QImage DrawFormulaPicture(const QString &left, const QString &top, const QString
     return image;
 }
 
-bool RenderFormulaPicture(const QString &left, const QString &top, const QString &bottom1, const QString &bottom2,
-                          const QString &right, const QString &fileName)
+bool RenderFormulaPicture(const TComposedFormula &formula, const QString &fileName)
 {
     const QString extension = QFileInfo(fileName).suffix().toUpper();
     QByteArray format;
@@ -118,7 +121,7 @@ bool RenderFormulaPicture(const QString &left, const QString &top, const QString
     else
         return false;
 
-    const QImage picture = DrawFormulaPicture(left, top, bottom1, bottom2, right);
+    const QImage picture = DrawFormulaPicture(formula);
     const auto fail = [&fileName](const QString &reason) {
         return OmbrolexError(
             QStringLiteral("无法保存公式图片“%1”：%2").arg(QDir::toNativeSeparators(fileName), reason));

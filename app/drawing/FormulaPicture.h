@@ -1,6 +1,6 @@
 // The formula as a picture file for design documents.
 //
-// The five captions of the formula panel (left side, numerator, denominator,
+// The five pieces of a composed formula (left side, numerator, denominator,
 // its exponent, unit) are drawn anew in "微软雅黑" at 20 points (the exponent
 // at 16): the left side, the fraction - numerator centred over a 2-pixel bar,
 // denominator and raised exponent centred under it - and the unit, black on
@@ -10,16 +10,16 @@
 // file name's extension.
 #pragma once
 
+#include "calc/FormulaComposer.h"
+
 #include <QImage>
 #include <QString>
 
 // The picture alone, 24 bits per pixel.
-QImage DrawFormulaPicture(const QString &left, const QString &top, const QString &bottom1, const QString &bottom2,
-                          const QString &right);
+QImage DrawFormulaPicture(const TComposedFormula &formula);
 
 // Draws the picture and writes it to fileName in the format its extension
 // names: .bmp, .jpg or .png in any case. Any other extension writes nothing
 // and gives false. A file that cannot be written throws OmbrolexError naming
 // the file and the system's reason; no partial file is left behind.
-bool RenderFormulaPicture(const QString &left, const QString &top, const QString &bottom1, const QString &bottom2,
-                          const QString &right, const QString &fileName);
+bool RenderFormulaPicture(const TComposedFormula &formula, const QString &fileName);

@@ -7,6 +7,8 @@
 // the labels keep their texts (a picture export still draws them).
 #pragma once
 
+#include "calc/FormulaComposer.h"
+
 #include <QFrame>
 
 class QLabel;
@@ -19,8 +21,10 @@ public:
     explicit TFormulaPanel(QWidget *parent = nullptr);
 
     // Sets the five pieces and centres the denominator under the numerator.
-    void showFormula(const QString &left, const QString &top, const QString &bottom1, const QString &bottom2,
-                     const QString &right);
+    void showFormula(const TComposedFormula &formula);
+    // The five pieces the labels hold (the display and calculation texts
+    // stay empty).
+    TComposedFormula pieces() const;
     void showFormulaState();
     void showMessage(const QString &caption);
     QString caption() const { return m_caption; }

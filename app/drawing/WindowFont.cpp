@@ -1,4 +1,4 @@
-#include "app/WindowFont.h"
+#include "app/drawing/WindowFont.h"
 
 #include <QFontMetrics>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/OwnerDrawnRowDelegate.h"
+#include "app/widgets/OwnerDrawnRowDelegate.h"
 
 #include <QFontInfo>
 #include <QPainter>

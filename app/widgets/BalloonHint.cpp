@@ -1,4 +1,4 @@
-#include "app/BalloonHint.h"
+#include "app/widgets/BalloonHint.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

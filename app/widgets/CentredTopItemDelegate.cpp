@@ -1,4 +1,4 @@
-#include "app/CentredTopItemDelegate.h"
+#include "app/widgets/CentredTopItemDelegate.h"
 
 #include <QPainter>
 

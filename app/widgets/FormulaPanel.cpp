@@ -1,4 +1,4 @@
-#include "app/FormulaPanel.h"
+#include "app/widgets/FormulaPanel.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -64,16 +64,26 @@ int TFormulaPanel::scaled(int pixels) const
     return pixels * logicalDpiY() / 96;
 }
 
-void TFormulaPanel::showFormula(const QString &left, const QString &top, const QString &bottom1,
-                                const QString &bottom2, const QString &right)
+void TFormulaPanel::showFormula(const TComposedFormula &formula)
 {
-    LabelFormulaLeft->setText(left);
-    LabelFormulaTop->setText(top);
-    LabelFormulaBottom1->setText(bottom1);
-    LabelFormulaBottom2->setText(bottom2);
-    LabelFormulaRight->setText(right);
+    LabelFormulaLeft->setText(formula.left);
+    LabelFormulaTop->setText(formula.top);
+    LabelFormulaBottom1->setText(formula.bottom1);
+    LabelFormulaBottom2->setText(formula.bottom2);
+    LabelFormulaRight->setText(formula.right);
     layoutPieces();
     centreDenominator();
+}
+
+TComposedFormula TFormulaPanel::pieces() const
+{
+    TComposedFormula shown;
+    shown.left = LabelFormulaLeft->text();
+    shown.top = LabelFormulaTop->text();
+    shown.bottom1 = LabelFormulaBottom1->text();
+    shown.bottom2 = LabelFormulaBottom2->text();
+    shown.right = LabelFormulaRight->text();
+    return shown;
 }
 
 void TFormulaPanel::showFormulaState()

@@ -1,0 +1,131 @@
+#include "calc/CoreSession.h"
+
+#include "calc/ConditionProcedures.h"
+#include "calc/FormulaReport.h"
+#include "calc/Recalculation.h"
+#include "calc/RepeatYears.h"
+#include "data/OmbrolexError.h"
+
+namespace {
+
+// Runs a calculation step, turning an error into the outcome's.
+template<typename Step>
+TCalculationOutcome Guarded(TCalculationContext &context, Step step)
+{
+    try {
+        step();
+    } catch (const OmbrolexError &error) {
+        context.Outcome.error = error.message();
+    }
+    return context.Outcome;
+}
+
+} // namespace
+
+TCoreSession::TCoreSession(const QString &customFormulaPath, TTextWidth textWidth)
+    : m_customLines(customFormulaPath)
+    , m_navigator(m_database, m_customLines)
+    , m_textWidth(std::move(textWidth))
+{
+}
+
+void TCoreSession::extractCatalogue(const QString &resource)
+{
+    m_temporaryDatabase.extract(resource);
+}
+
+TFormulaDatabase::OpenResult TCoreSession::openCatalogue(const QByteArray &password)
+{
+    return openCatalogueFile(m_temporaryDatabase.path(), password);
+}
+
+TFormulaDatabase::OpenResult TCoreSession::openCatalogueFile(const QString &path, const QByteArray &password)
+{
+    const auto result = m_database.open(path, password);
+    if (result.status == TFormulaDatabase::OpenStatus::Opened
+        || result.status == TFormulaDatabase::OpenStatus::VersionMismatch)
+        reload();
+    return result;
+}
+
+void TCoreSession::reload()
+{
+    m_catalogueProvinces = m_database.provinces();
+    m_customLines.LoadCustomFormulas();
+}
+
+void TCoreSession::closeCatalogue()
+{
+    m_database.close();
+}
+
+bool TCoreSession::removeTemporaryCatalogue()
+{
+    return m_temporaryDatabase.remove();
+}
+
+QStringList TCoreSession::provinceNames() const
+{
+    return m_navigator.provinceNames(m_catalogueProvinces);
+}
+
+QStringList TCoreSession::cityNames(const QString &province) const
+{
+    return m_navigator.cityNames(province);
+}
+
+const TCoreSession::LoadedCity &TCoreSession::loadCity(const QString &province, const QString &city)
+{
+    m_loadedCity = {};
+    const TFormulaNavigator::CityContents contents = m_navigator.loadCity(province, city, m_formulas);
+    m_loadedCity.province = province;
+    m_loadedCity.city = city;
+    m_loadedCity.items = contents.items;
+    m_loadedCity.notice = contents.notice;
+    m_loadedCity.calculationType = contents.calcType();
+    return m_loadedCity;
+}
+
+QStringList TCoreSession::repeatYears() const
+{
+    return RepeatYears(m_formulas);
+}
+
+TCalculationOutcome TCoreSession::calculate(const TInputData &numbers, int selectedItem)
+{
+    TCalculationContext context(m_formulas, m_scratchFormula, m_textWidth, &m_database);
+    context.InputData = numbers;
+    return Guarded(context, [&] { Recalculate(context, selectedItem); });
+}
+
+TCalculationOutcome CalculateFormula(const TFormulaObject &formula, const TInputData &numbers,
+                                     const TTextWidth &textWidth)
+{
+    TFormulaList list;
+    TFormulaObject record = formula;
+    TFormulaObject scratch;
+    TCalculationContext context(list, scratch, textWidth);
+    context.InputData = numbers;
+    context.CurrentFormula = &record;
+    return Guarded(context, [&] {
+        context.CalcReport = ReportHeading + ReportLineEnd;
+        context.Outcome.route = TCalculationRoute::Plain;
+        EvaluateIntervalVariables(context);
+        ComposeAndCalculate(context);
+        context.Outcome.report = context.CalcReport;
+    });
+}
+
+double StormIntensity(const TFormulaObject &formula, double period, double duration)
+{
+    TInputData numbers;
+    numbers.A_重现期 = period;
+    numbers.A_降雨历时 = duration;
+    numbers.A_流量校正系数 = 1;
+    numbers.A_汇水面积 = 1;
+    numbers.A_综合径流系数 = 1;
+    const TCalculationOutcome outcome = CalculateFormula(formula, numbers, [](const QString &) { return 0; });
+    if (outcome.error)
+        throw OmbrolexError(*outcome.error);
+    return outcome.numbers->q;
+}

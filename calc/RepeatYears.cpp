@@ -1,0 +1,12 @@
+#include "calc/RepeatYears.h"
+
+#include "calc/NumberFormat.h"
+#include "data/FormulaList.h"
+
+QStringList RepeatYears(const TFormulaList &list)
+{
+    QStringList years;
+    for (int i = 0; i < list.count(); ++i)
+        years.append(FormatShortGeneral(StrToFloat(list.at(i)->A_condition.mid(2))));
+    return years;
+}
