@@ -1,5 +1,6 @@
 #include "bench/ReadyWindow.h"
 
+#include "app/widgets/ListRows.h"
 #include "app/widgets/MessageBoxes.h"
 #include "data/OmbrolexError.h"
 
@@ -11,15 +12,6 @@
 namespace {
 
 constexpr int StartTimeoutMs = 30000;
-
-int rowOf(const QListWidget *list, const QString &text)
-{
-    for (int row = 0; row < list->count(); ++row) {
-        if (list->item(row)->text() == text)
-            return row;
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -67,7 +59,7 @@ void ReadyWindow::selectRow(QListWidget *list, int row)
 bool ReadyWindow::selectCity(const QString &province, const QString &city)
 {
     TFormStormCalc &window = *m_window;
-    const int provinceRow = rowOf(window.ListBoxProvince, province);
+    const int provinceRow = RowOfText(window.ListBoxProvince, province);
     if (provinceRow < 0) {
         std::fprintf(stderr, "province %s is not listed\n", qPrintable(province));
         return false;
@@ -75,7 +67,7 @@ bool ReadyWindow::selectCity(const QString &province, const QString &city)
     try {
         selectRow(window.ListBoxProvince, provinceRow);
         window.ListBoxProvinceClick();
-        const int cityRow = rowOf(window.ListBoxCity, city);
+        const int cityRow = RowOfText(window.ListBoxCity, city);
         if (cityRow < 0) {
             std::fprintf(stderr, "city %s is not listed\n", qPrintable(city));
             return false;

@@ -17,6 +17,7 @@
 
 #include "calc/UnitFormula.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
@@ -83,12 +84,15 @@ void EvaluationAlone(benchmark::State &state, ReadyWindow *ready)
 {
     // The expression the plain city's keystroke evaluates, P and t in place.
     const bool selected = ready->selectCity(QString::fromUtf8(PlainCity.province), QString::fromUtf8(PlainCity.city));
-    const TFormulaObject *formula = ready->window().Calculation().CurrentFormula;
-    if (!selected || !formula) {
+    const TCalculationOutcome &outcome = ready->window().lastOutcome();
+    if (!selected || !outcome.formula) {
         state.SkipWithError("no formula was calculated");
         return;
     }
-    const QString expression = formula->A_计算公式;
+    // t before P, as the calculation substitutes them.
+    QString expression = outcome.formula->A_计算公式;
+    expression.replace(QLatin1Char('t'), ready->window().EditStormTime->text(), Qt::CaseInsensitive);
+    expression.replace(QLatin1Char('p'), ready->window().EditRepeatYear->text(), Qt::CaseInsensitive);
     for (auto _ : state)
         benchmark::DoNotOptimize(TFormula().Calc(expression));
 }

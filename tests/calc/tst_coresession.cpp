@@ -1,0 +1,210 @@
+// The core session against a real enciphered catalogue and a real custom
+// file: every route a calculation can take hands back q and Q equal to what
+// its report prints, the formula it used, and an error as data.
+
+#include "calc/CoreSession.h"
+#include "calc/NumberFormat.h"
+#include "support/CatalogueFixture.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+Q_DECLARE_METATYPE(TCalculationRoute)
+
+class TestCoreSession : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void routes_data();
+    void routes();
+    void listsAndCounts();
+    void errorIsData();
+    void formulaByItself_data();
+    void formulaByItself();
+
+private:
+    TCalculationOutcome calculate(const QString &province, const QString &city, double p, double t, int item = 0);
+
+    CatalogueFixture m_catalogue;
+    std::unique_ptr<TCoreSession> m_session;
+};
+
+namespace {
+
+const QString Province = QStringLiteral("某省");
+
+int TestWidth(const QString &text)
+{
+    return int(text.size()) * 7;
+}
+
+// The number a report line prints, e.g. the q of "暴雨强度q = 293.325(L/S.ha)".
+std::optional<double> Printed(const QString &report, const QString &pattern)
+{
+    const QRegularExpression line(pattern, QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = line.match(report);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return TryStrToFloat(match.capturedView(1));
+}
+
+} // namespace
+
+void TestCoreSession::initTestCase()
+{
+    using F = CatalogueFixture;
+    const QString path =
+        m_catalogue
+            .storm({F::stormHeader(),
+                    F::stormRow(1, QStringLiteral("北京"), QStringLiteral("北京"), 4369, "2001", "0.811", {}, "8",
+                                "0.711", QStringLiteral("北京公式"), {}, 1),
+                    F::stormRow(10, Province, QStringLiteral("插值市"), 4369, "1000", "0.5", {}, "10", "0.7", "P=2",
+                                "P=2", 1),
+                    F::stormRow(11, Province, QStringLiteral("插值市"), 4369, "1200", "0.6", {}, "11", "0.72", "P=3",
+                                "P=3", 2),
+                    F::stormRow(12, Province, QStringLiteral("插值市"), 4369, "1500", "0.7", {}, "12", "0.75", "P=5",
+                                "P=5", 3),
+                    F::stormRow(20, Province, QStringLiteral("条件市"), 4369, "1000", "0.5", {}, "10", "0.7",
+                                QStringLiteral("P不大于10年"), "P≤10", 1),
+                    F::stormRow(21, Province, QStringLiteral("条件市"), 4369, "2000+100*P", "0", {}, "10", "0.7",
+                                QStringLiteral("P大于10年"), "P>10|P≤100", 2),
+                    F::stormRow(30, Province, QStringLiteral("查表市"), 4369, "3000", "0.5", {}, "10", "0.7",
+                                QStringLiteral("P不大于10年"), "P≤10", 1)})
+            .autocity({QStringLiteral("province\tcity\tcalc_type\tautocityid"),
+                       Province + QStringLiteral("\t插值市\t1\t1"), Province + QStringLiteral("\t条件市\t2\t2"),
+                       Province + QStringLiteral("\t查表市\t3\t7")})
+            .substorm({QStringLiteral("autocityid\trepeatyear\tstormtime\ttype\tstorm"),
+                       QStringLiteral("7\t2\t10\t16\t300.5")})
+            .build();
+    m_session = std::make_unique<TCoreSession>(m_catalogue.folder() + QStringLiteral("/自定义暴雨强度公式.txt"),
+                                               TestWidth);
+    QCOMPARE(m_session->openCatalogueFile(path, CatalogueFixture::password()).status,
+             TFormulaDatabase::OpenStatus::Opened);
+}
+
+TCalculationOutcome TestCoreSession::calculate(const QString &province, const QString &city, double p, double t,
+                                               int item)
+{
+    m_session->loadCity(province, city);
+    return m_session->calculate({province, city, p, t, 1.2, 3000, 0.65}, item);
+}
+
+void TestCoreSession::routes_data()
+{
+    QTest::addColumn<QString>("province");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<double>("p");
+    QTest::addColumn<double>("t");
+    QTest::addColumn<TCalculationRoute>("route");
+    QTest::addColumn<QString>("formulaId"); // empty: no formula
+
+    QTest::newRow("plain") << "北京" << "北京" << 5.0 << 20.0 << TCalculationRoute::Plain << "1";
+    QTest::newRow("conditions") << Province << "条件市" << 2.0 << 10.0 << TCalculationRoute::Conditions << "20";
+    QTest::newRow("interval parameters")
+        << Province << "条件市" << 20.0 << 10.0 << TCalculationRoute::IntervalParameters << "";
+    QTest::newRow("interpolation") << Province << "插值市" << 4.0 << 10.0 << TCalculationRoute::Interpolation << "";
+    QTest::newRow("extrapolation") << Province << "插值市" << 8.0 << 15.0 << TCalculationRoute::Extrapolation << "";
+    QTest::newRow("a period with its own formula is no interpolation")
+        << Province << "插值市" << 3.0 << 10.0 << TCalculationRoute::Conditions << "11";
+    QTest::newRow("table hit") << Province << "查表市" << 2.0 << 10.0 << TCalculationRoute::TableHit << "";
+    QTest::newRow("table miss falls back to the formulas")
+        << Province << "查表市" << 2.0 << 25.0 << TCalculationRoute::TableFallback << "30";
+    QTest::newRow("no formula") << Province << "条件市" << 200.0 << 10.0 << TCalculationRoute::NoFormula << "";
+}
+
+void TestCoreSession::routes()
+{
+    QFETCH(QString, province);
+    QFETCH(QString, city);
+    QFETCH(double, p);
+    QFETCH(double, t);
+    QFETCH(TCalculationRoute, route);
+    QFETCH(QString, formulaId);
+
+    const TCalculationOutcome outcome = calculate(province, city, p, t);
+    QVERIFY2(!outcome.error, qPrintable(outcome.error.value_or(QString())));
+    QCOMPARE(outcome.route, route);
+    if (!formulaId.isEmpty()) {
+        QVERIFY(outcome.formula);
+        QCOMPARE(outcome.formula->id, formulaId);
+    }
+    if (route == TCalculationRoute::NoFormula) {
+        QVERIFY(!outcome.numbers);
+        QVERIFY(!outcome.formula);
+        QCOMPARE(outcome.report, QString());
+        return;
+    }
+    // A derived formula is handed back as it was calculated.
+    QCOMPARE(outcome.formula.has_value(), route != TCalculationRoute::TableHit);
+    if (outcome.formula)
+        QVERIFY(!outcome.formula->A_显示公式.isEmpty());
+
+    QVERIFY(outcome.numbers);
+    const auto q = Printed(outcome.report, QStringLiteral("^      暴雨强度q = (\\S+)\\(L/S\\.ha\\)\r$"));
+    const auto flow = Printed(outcome.report, QStringLiteral("^      =(\\S+)\\(L/s\\)\r$"));
+    QVERIFY(q && flow);
+    QCOMPARE(outcome.numbers->reportedQ, *q);
+    QCOMPARE(outcome.numbers->reportedFlow, *flow);
+    // The unrounded numbers round to the printed ones.
+    QCOMPARE(RoundHalfUp(3, outcome.numbers->q), *q);
+    QVERIFY(std::abs(outcome.numbers->flow - *flow) <= 0.005 + 1.2 * 0.65 * 3000 / 10000 * 0.0005);
+}
+
+void TestCoreSession::listsAndCounts()
+{
+    QCOMPARE(m_session->provinceNames(), (QStringList{QStringLiteral("北京"), Province}));
+    // In the user's collation order, which the navigator's tests cover.
+    QStringList cities = m_session->cityNames(Province);
+    cities.sort();
+    QCOMPARE(cities, (QStringList{QStringLiteral("插值市"), QStringLiteral("条件市"), QStringLiteral("查表市")}));
+    QCOMPARE(m_session->formulaCount(), QStringLiteral("7"));
+    QCOMPARE(m_session->dataUpdateDate(), QStringLiteral("2026-01-01"));
+
+    const TCoreSession::LoadedCity &city = m_session->loadCity(Province, QStringLiteral("插值市"));
+    QCOMPARE(city.calculationType, TCalculationType::Interpolation);
+    QCOMPARE(city.items.size(), 4);
+    QCOMPARE(m_session->formulas().count(), 3);
+    QCOMPARE(m_session->repeatYears(), (QStringList{"2", "3", "5"}));
+}
+
+void TestCoreSession::errorIsData()
+{
+    // P = 0 has no logarithm.
+    const TCalculationOutcome outcome = calculate(QStringLiteral("北京"), QStringLiteral("北京"), 0, 10);
+    QVERIFY(outcome.error);
+    QVERIFY(!outcome.numbers);
+    QCOMPARE(outcome.report, QString());
+    // What had happened before the failure is still there.
+    QVERIFY(outcome.composed);
+    QCOMPARE(outcome.route, TCalculationRoute::Plain);
+}
+
+void TestCoreSession::formulaByItself_data()
+{
+    QTest::addColumn<QString>("a1");
+    QTest::addColumn<double>("q");
+
+    QTest::newRow("plain coefficients") << "2001" << 2001 * (1 + 0.811 * std::log10(5.0)) / std::pow(28.0, 0.711);
+    QTest::newRow("a coefficient in P is evaluated first")
+        << "2000+P" << 2005 * (1 + 0.811 * std::log10(5.0)) / std::pow(28.0, 0.711);
+}
+
+void TestCoreSession::formulaByItself()
+{
+    QFETCH(QString, a1);
+    QFETCH(double, q);
+    TFormulaObject formula;
+    formula.Formula_Type = 4369;
+    formula.a1 = a1;
+    formula.c = QStringLiteral("0.811");
+    formula.b = QStringLiteral("8");
+    formula.n = QStringLiteral("0.711");
+    // The condition is not tested: the formula answers wherever it evaluates.
+    formula.A_condition = QStringLiteral("P>100");
+    QVERIFY(std::abs(StormIntensity(formula, 5, 20) - q) < 1e-9 * q);
+}
+
+QTEST_GUILESS_MAIN(TestCoreSession)
+#include "tst_coresession.moc"
