@@ -2,6 +2,7 @@
 
 #include "calc/ConditionProcedures.h"
 #include "data/OmbrolexError.h"
+#include "support/ProcedureFixture.h"
 
 #include <QTest>
 
@@ -22,39 +23,16 @@ private Q_SLOTS:
     void noMatchShowsTheMessageState();
 };
 
-static int TestWidth(const QString &text)
-{
-    return int(text.size()) * 6;
-}
-
-struct ConditionFixture
+// One 北京-like formula per condition.
+struct ConditionFixture : ProcedureFixture
 {
     explicit ConditionFixture(const QStringList &conditions, double p = 2, double t = 10)
+        : ProcedureFixture(p, t)
     {
-        int id = 1;
-        for (const QString &condition : conditions) {
-            auto formula = std::make_unique<TFormulaObject>();
-            formula->id = QString::number(id++);
-            formula->Formula_Type = 4369;
-            formula->a1 = QStringLiteral("2011");
-            formula->c = QStringLiteral("0.811");
-            formula->b = QStringLiteral("8");
-            formula->n = QStringLiteral("0.711");
-            formula->A_condition = condition;
-            formula->A_title = condition;
-            const QString key = formula->id;
-            list.append(key, std::move(formula));
-        }
-        context.InputData.A_重现期 = p;
-        context.InputData.A_降雨历时 = t;
-        context.InputData.A_流量校正系数 = 1;
-        context.InputData.A_汇水面积 = 500;
-        context.InputData.A_综合径流系数 = 0.65;
+        for (const QString &condition : conditions)
+            add(4369, QStringLiteral("2011"), QStringLiteral("0.811"), QStringLiteral("8"), QStringLiteral("0.711"),
+                condition);
     }
-
-    TFormulaList list;
-    TFormulaObject scratch;
-    TCalculationContext context{list, scratch, TestWidth};
 };
 
 void TestConditionProcedures::matches_data()

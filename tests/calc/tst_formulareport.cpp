@@ -4,6 +4,7 @@
 
 #include "calc/FormulaReport.h"
 #include "data/OmbrolexError.h"
+#include "support/ProcedureFixture.h"
 
 #include <QTest>
 
@@ -27,31 +28,19 @@ private Q_SLOTS:
     void evaluationFailureKeepsEarlierLines();
 };
 
-static int TestWidth(const QString &text)
-{
-    int width = 0;
-    for (const QChar c : text)
-        width += c.unicode() < 128 ? 6 : 12;
-    return width;
-}
-
 static QString Blanks(int count)
 {
     return QString(count, QLatin1Char(' '));
 }
 
-struct ReportFixture
+struct ReportFixture : ProcedureFixture
 {
-    ReportFixture() { Input(2, 10, 1, 500, 0.65); }
-
-    void Input(double p, double t, double k, double f, double psi)
+    ReportFixture()
+        : ProcedureFixture(2, 10, FixedTextWidth)
     {
-        context.InputData.A_重现期 = p;
-        context.InputData.A_降雨历时 = t;
-        context.InputData.A_流量校正系数 = k;
-        context.InputData.A_汇水面积 = f;
-        context.InputData.A_综合径流系数 = psi;
     }
+
+    void Input(double p, double t, double k, double f, double psi) { setInputs(p, t, k, f, psi); }
 
     // Calculates a free-form formula whose value is the given number.
     QString CalculateConstant(const QString &value, int type)
@@ -67,10 +56,7 @@ struct ReportFixture
         return context.CalcReport;
     }
 
-    TFormulaList list;
-    TFormulaObject scratch;
     TFormulaObject formula;
-    TCalculationContext context{list, scratch, TestWidth};
 };
 
 void TestFormulaReport::workedExample()
@@ -175,7 +161,7 @@ void TestFormulaReport::padToWidth()
     QFETCH(QString, text);
     QFETCH(int, width);
     QFETCH(QString, padded);
-    QCOMPARE(PadToWidth(text, width, QLatin1Char(' '), TestWidth), padded);
+    QCOMPARE(PadToWidth(text, width, QLatin1Char(' '), FixedTextWidth), padded);
 }
 
 // The two padded lines of the report under a measure of 5 pixels a character

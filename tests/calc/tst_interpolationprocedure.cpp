@@ -3,6 +3,7 @@
 
 #include "calc/InterpolationProcedure.h"
 #include "data/OmbrolexError.h"
+#include "support/ProcedureFixture.h"
 
 #include <QTest>
 
@@ -26,45 +27,20 @@ private Q_SLOTS:
     void interpolateValue();
 };
 
-static int TestWidth(const QString &text)
-{
-    return int(text.size()) * 6;
-}
-
 struct Row
 {
     QString condition, a1, c, b, n;
     int type = 4369;
 };
 
-struct InterpolationFixture
+struct InterpolationFixture : ProcedureFixture
 {
     InterpolationFixture(const QList<Row> &rows, double p)
+        : ProcedureFixture(p, 10)
     {
-        for (const Row &row : rows) {
-            auto formula = std::make_unique<TFormulaObject>();
-            formula->id = QString::number(list.count() + 1);
-            formula->Formula_Type = row.type;
-            formula->a1 = row.a1;
-            formula->c = row.c;
-            formula->b = row.b;
-            formula->n = row.n;
-            formula->A_condition = row.condition;
-            formula->A_title = row.condition;
-            formula->A_source = QStringLiteral("来源") + row.condition;
-            const QString key = formula->id;
-            list.append(key, std::move(formula));
-        }
-        context.InputData.A_重现期 = p;
-        context.InputData.A_降雨历时 = 10;
-        context.InputData.A_流量校正系数 = 1;
-        context.InputData.A_汇水面积 = 500;
-        context.InputData.A_综合径流系数 = 0.65;
+        for (const Row &row : rows)
+            add(row.type, row.a1, row.c, row.b, row.n, row.condition).A_source = QStringLiteral("来源") + row.condition;
     }
-
-    TFormulaList list;
-    TFormulaObject scratch;
-    TCalculationContext context{list, scratch, TestWidth};
 };
 
 static QList<Row> FourPeriods()

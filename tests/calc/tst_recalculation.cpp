@@ -6,6 +6,7 @@
 #include "calc/Recalculation.h"
 #include "data/OmbrolexError.h"
 #include "support/CatalogueFixture.h"
+#include "support/ProcedureFixture.h"
 
 #include <QTest>
 
@@ -35,13 +36,6 @@ private:
     TFormulaDatabase m_database;
 };
 
-static int TestWidth(const QString &text)
-{
-    int width = 0;
-    for (const QChar c : text)
-        width += c.unicode() < 128 ? 6 : 12;
-    return width;
-}
 
 static const QString Province = QStringLiteral("某省");
 
@@ -86,7 +80,7 @@ void TestRecalculation::initTestCase()
 struct CityCalculation
 {
     CityCalculation(TFormulaDatabase &database, const QString &province, const QString &city, double p, double t)
-        : context(list, scratch, TestWidth, &database)
+        : context(list, scratch, FixedTextWidth, &database)
     {
         for (auto &record : database.cityFormulas(city, province)) {
             const QString id = record->id;
