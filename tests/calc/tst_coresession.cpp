@@ -4,7 +4,7 @@
 
 #include "calc/CoreSession.h"
 #include "calc/NumberFormat.h"
-#include "support/CatalogueFixture.h"
+#include "support/ProcedureCatalogue.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -33,7 +33,7 @@ private:
 
 namespace {
 
-const QString Province = QStringLiteral("某省");
+const QString &Province = ProcedureProvince;
 
 int TestWidth(const QString &text)
 {
@@ -54,30 +54,7 @@ std::optional<double> Printed(const QString &report, const QString &pattern)
 
 void TestCoreSession::initTestCase()
 {
-    using F = CatalogueFixture;
-    const QString path =
-        m_catalogue
-            .storm({F::stormHeader(),
-                    F::stormRow(1, QStringLiteral("北京"), QStringLiteral("北京"), 4369, "2001", "0.811", {}, "8",
-                                "0.711", QStringLiteral("北京公式"), {}, 1),
-                    F::stormRow(10, Province, QStringLiteral("插值市"), 4369, "1000", "0.5", {}, "10", "0.7", "P=2",
-                                "P=2", 1),
-                    F::stormRow(11, Province, QStringLiteral("插值市"), 4369, "1200", "0.6", {}, "11", "0.72", "P=3",
-                                "P=3", 2),
-                    F::stormRow(12, Province, QStringLiteral("插值市"), 4369, "1500", "0.7", {}, "12", "0.75", "P=5",
-                                "P=5", 3),
-                    F::stormRow(20, Province, QStringLiteral("条件市"), 4369, "1000", "0.5", {}, "10", "0.7",
-                                QStringLiteral("P不大于10年"), "P≤10", 1),
-                    F::stormRow(21, Province, QStringLiteral("条件市"), 4369, "2000+100*P", "0", {}, "10", "0.7",
-                                QStringLiteral("P大于10年"), "P>10|P≤100", 2),
-                    F::stormRow(30, Province, QStringLiteral("查表市"), 4369, "3000", "0.5", {}, "10", "0.7",
-                                QStringLiteral("P不大于10年"), "P≤10", 1)})
-            .autocity({QStringLiteral("province\tcity\tcalc_type\tautocityid"),
-                       Province + QStringLiteral("\t插值市\t1\t1"), Province + QStringLiteral("\t条件市\t2\t2"),
-                       Province + QStringLiteral("\t查表市\t3\t7")})
-            .substorm({QStringLiteral("autocityid\trepeatyear\tstormtime\ttype\tstorm"),
-                       QStringLiteral("7\t2\t10\t16\t300.5")})
-            .build();
+    const QString path = BuildProcedureCatalogue(m_catalogue);
     m_session = std::make_unique<TCoreSession>(m_catalogue.folder() + QStringLiteral("/自定义暴雨强度公式.txt"),
                                                TestWidth);
     QCOMPARE(m_session->openCatalogueFile(path, CatalogueFixture::password()).status,
@@ -103,7 +80,7 @@ void TestCoreSession::routes_data()
     QTest::newRow("plain") << "北京" << "北京" << 5.0 << 20.0 << TCalculationRoute::Plain << "1";
     QTest::newRow("conditions") << Province << "条件市" << 2.0 << 10.0 << TCalculationRoute::Conditions << "20";
     QTest::newRow("interval parameters")
-        << Province << "条件市" << 20.0 << 10.0 << TCalculationRoute::IntervalParameters << "";
+        << Province << "区间市" << 20.0 << 10.0 << TCalculationRoute::IntervalParameters << "";
     QTest::newRow("interpolation") << Province << "插值市" << 4.0 << 10.0 << TCalculationRoute::Interpolation << "";
     QTest::newRow("extrapolation") << Province << "插值市" << 8.0 << 15.0 << TCalculationRoute::Extrapolation << "";
     QTest::newRow("a period with its own formula is no interpolation")
@@ -111,7 +88,7 @@ void TestCoreSession::routes_data()
     QTest::newRow("table hit") << Province << "查表市" << 2.0 << 10.0 << TCalculationRoute::TableHit << "";
     QTest::newRow("table miss falls back to the formulas")
         << Province << "查表市" << 2.0 << 25.0 << TCalculationRoute::TableFallback << "30";
-    QTest::newRow("no formula") << Province << "条件市" << 200.0 << 10.0 << TCalculationRoute::NoFormula << "";
+    QTest::newRow("no formula") << Province << "区间市" << 200.0 << 10.0 << TCalculationRoute::NoFormula << "";
 }
 
 void TestCoreSession::routes()
@@ -158,8 +135,9 @@ void TestCoreSession::listsAndCounts()
     // In the user's collation order, which the navigator's tests cover.
     QStringList cities = m_session->cityNames(Province);
     cities.sort();
-    QCOMPARE(cities, (QStringList{QStringLiteral("插值市"), QStringLiteral("条件市"), QStringLiteral("查表市")}));
-    QCOMPARE(m_session->formulaCount(), QStringLiteral("7"));
+    QCOMPARE(cities, (QStringList{QStringLiteral("区间市"), QStringLiteral("插值市"), QStringLiteral("条件四市"),
+                                  QStringLiteral("条件市"), QStringLiteral("查表市"), QStringLiteral("类型五市")}));
+    QCOMPARE(m_session->formulaCount(), QStringLiteral("11"));
     QCOMPARE(m_session->dataUpdateDate(), QStringLiteral("2026-01-01"));
 
     const TCoreSession::LoadedCity &city = m_session->loadCity(Province, QStringLiteral("插值市"));
@@ -186,7 +164,7 @@ void TestCoreSession::formulaByItself_data()
     QTest::addColumn<QString>("a1");
     QTest::addColumn<double>("q");
 
-    QTest::newRow("plain coefficients") << "2001" << 2001 * (1 + 0.811 * std::log10(5.0)) / std::pow(28.0, 0.711);
+    QTest::newRow("plain coefficients") << "2011" << 2011 * (1 + 0.811 * std::log10(5.0)) / std::pow(28.0, 0.711);
     QTest::newRow("a coefficient in P is evaluated first")
         << "2000+P" << 2005 * (1 + 0.811 * std::log10(5.0)) / std::pow(28.0, 0.711);
 }

@@ -6,6 +6,7 @@
 #include "calc/Recalculation.h"
 #include "data/OmbrolexError.h"
 #include "support/CatalogueFixture.h"
+#include "support/ProcedureCatalogue.h"
 #include "support/ProcedureFixture.h"
 
 #include <QTest>
@@ -36,43 +37,9 @@ private:
     TFormulaDatabase m_database;
 };
 
-
-static const QString Province = QStringLiteral("某省");
-
 void TestRecalculation::initTestCase()
 {
-    using F = CatalogueFixture;
-    const QString path =
-        m_catalogue
-            .storm({F::stormHeader(),
-                    F::stormRow(1, QStringLiteral("北京"), QStringLiteral("北京"), 4369, "2011", "0.811", {}, "8",
-                                "0.711", {}, {}, 1, {}, QStringLiteral("北京市"), QStringLiteral("北京市水务局")),
-                    F::stormRow(2, QStringLiteral("北京"), QStringLiteral("北京"), 4369, "1000+P", "0.8", {}, "8",
-                                "0.7", {}, {}, 2),
-                    F::stormRow(10, Province, QStringLiteral("插值市"), 4369, "1000", "0.5", {}, "10", "0.7", "P=2",
-                                "P=2", 1),
-                    F::stormRow(11, Province, QStringLiteral("插值市"), 4369, "1200", "0.6", {}, "11", "0.72", "P=3",
-                                "P=3", 2),
-                    F::stormRow(12, Province, QStringLiteral("插值市"), 4369, "1500", "0.7", {}, "12", "0.75", "P=5",
-                                "P=5", 3),
-                    F::stormRow(20, Province, QStringLiteral("条件市"), 4369, "1000", "0.5", {}, "10", "0.7",
-                                QStringLiteral("P不大于10年"), "P≤10", 1),
-                    F::stormRow(21, Province, QStringLiteral("条件市"), 4369, "2000", "0.5", {}, "10", "0.7",
-                                QStringLiteral("P大于10年"), "P>10", 2),
-                    F::stormRow(25, Province, QStringLiteral("条件四市"), 4369, "1000", "0.5", {}, "10", "0.7", "P=2",
-                                "P=2", 1),
-                    F::stormRow(30, Province, QStringLiteral("查表市"), 4369, "3000", "0.5", {}, "10", "0.7",
-                                QStringLiteral("P不大于10年"), "P≤10", 1, {}, QStringLiteral("查表地区"),
-                                QStringLiteral("查表来源")),
-                    F::stormRow(40, Province, QStringLiteral("类型五市"), 4369, "1000", "0.5", {}, "10", "0.7")})
-            .autocity({QStringLiteral("province\tcity\tcalc_type\tautocityid"),
-                       Province + QStringLiteral("\t插值市\t1\t1"), Province + QStringLiteral("\t条件市\t2\t2"),
-                       Province + QStringLiteral("\t查表市\t3\t7"), Province + QStringLiteral("\t空查表市\t3\t8"),
-                       Province + QStringLiteral("\t条件四市\t4\t4"), Province + QStringLiteral("\t类型五市\t5\t5")})
-            .substorm({QStringLiteral("autocityid\trepeatyear\tstormtime\ttype\tstorm"), QStringLiteral("7\t5\t15\t32\t2.5"),
-                       QStringLiteral("7\t2\t10\t48\t100"), QStringLiteral("7\t3\t10\t16\t300.5"),
-                       QStringLiteral("8\t2\t10\t16\t200")})
-            .build();
+    const QString path = BuildProcedureCatalogue(m_catalogue);
     QCOMPARE(m_database.open(path, CatalogueFixture::password()).status, TFormulaDatabase::OpenStatus::Opened);
 }
 
@@ -111,12 +78,12 @@ void TestRecalculation::dispatch_data()
 
     QTest::newRow("a city without autocity row calculates the selected formula")
         << "北京" << "北京" << 2.0 << "暴雨强度公式：" << "" << -1;
-    QTest::newRow("calc_type 1 interpolates") << Province << "插值市" << 4.0
+    QTest::newRow("calc_type 1 interpolates") << ProcedureProvince << "插值市" << 4.0
                                               << "公式重现期没有符合要求的，用插值法确定公式" << "插值法公式 P=4" << 3;
-    QTest::newRow("calc_type 2 selects by conditions") << Province << "条件市" << 20.0 << "暴雨强度公式：" << "" << 1;
+    QTest::newRow("calc_type 2 selects by conditions") << ProcedureProvince << "条件市" << 20.0 << "暴雨强度公式：" << "" << 1;
     QTest::newRow("calc_type 4 selects by conditions too")
-        << Province << "条件四市" << 2.0 << "暴雨强度公式：" << "" << 0;
-    QTest::newRow("calc_type 3 looks the table up") << Province << "查表市" << 2.0
+        << ProcedureProvince << "条件四市" << 2.0 << "暴雨强度公式：" << "" << 0;
+    QTest::newRow("calc_type 3 looks the table up") << ProcedureProvince << "查表市" << 2.0
                                                     << "依据重现期P=2年，降雨历时t=10分钟进行数据库查询……" << "直接查表"
                                                     << 1;
 }
@@ -183,7 +150,7 @@ void TestRecalculation::tableValueFound()
     QFETCH(QString, queryLine);
     QFETCH(QString, panelMessage);
     QFETCH(QString, qLine);
-    CityCalculation calculation(m_database, Province, QStringLiteral("查表市"), p, t);
+    CityCalculation calculation(m_database, ProcedureProvince, QStringLiteral("查表市"), p, t);
     const TCalculationOutcome outcome = calculation.Run();
     const QStringList lines = outcome.report.split(QStringLiteral("\r\n"));
     QCOMPARE(lines.value(1), queryLine);
@@ -195,7 +162,7 @@ void TestRecalculation::tableValueFound()
 
 void TestRecalculation::tableValueFoundFullReport()
 {
-    CityCalculation calculation(m_database, Province, QStringLiteral("查表市"), 5, 15.9);
+    CityCalculation calculation(m_database, ProcedureProvince, QStringLiteral("查表市"), 5, 15.9);
     const TCalculationOutcome outcome = calculation.Run();
     const QString expected =
         QStringLiteral("计算过程：\r\n"
@@ -239,7 +206,7 @@ void TestRecalculation::tableLookupFallsBackToConditions()
     QFETCH(double, t);
     QFETCH(QString, thirdLine);
     QFETCH(QString, lastItemText);
-    CityCalculation calculation(m_database, Province, QStringLiteral("查表市"), p, t);
+    CityCalculation calculation(m_database, ProcedureProvince, QStringLiteral("查表市"), p, t);
     const TCalculationOutcome outcome = calculation.Run();
     if (lastItemText.isEmpty()) {
         const QStringList lines = outcome.report.split(QStringLiteral("\r\n"));
@@ -258,7 +225,7 @@ void TestRecalculation::tableLookupFallsBackToConditions()
 
 void TestRecalculation::tableCityWithoutFormulaReportsTheValueAlone()
 {
-    CityCalculation calculation(m_database, Province, QStringLiteral("空查表市"), 2, 10);
+    CityCalculation calculation(m_database, ProcedureProvince, QStringLiteral("空查表市"), 2, 10);
     const TCalculationOutcome outcome = calculation.Run();
     QVERIFY(outcome.report.startsWith(QStringLiteral("计算过程：\r\n"
                                                      "依据重现期P=2年，降雨历时t=10分钟进行数据库查询……\r\n"
@@ -271,7 +238,7 @@ void TestRecalculation::tableCityWithoutFormulaReportsTheValueAlone()
 
 void TestRecalculation::nothingSelectedCalculatesNothing()
 {
-    CityCalculation typeFive(m_database, Province, QStringLiteral("类型五市"), 2, 10);
+    CityCalculation typeFive(m_database, ProcedureProvince, QStringLiteral("类型五市"), 2, 10);
     TCalculationOutcome outcome = typeFive.Run();
     QCOMPARE(outcome.report, QString());
     QVERIFY(!outcome.composed && !outcome.panelMessage && !outcome.selectItem && !outcome.lastItemText);
