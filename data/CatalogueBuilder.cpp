@@ -17,16 +17,16 @@ QString readText(const QString &path)
     return QString::fromUtf8(file.readAll());
 }
 
-QStringList tableNames(SqliteDatabase &db)
+QStringList tableNames(TSqliteDatabase &db)
 {
-    SqliteStatement query(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
+    TSqliteStatement query(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
     QStringList names;
     while (query.next())
         names.append(query.text("name"));
     return names;
 }
 
-void loadTable(SqliteDatabase &db, const QString &table, const QString &path)
+void loadTable(TSqliteDatabase &db, const QString &table, const QString &path)
 {
     QStringList lines = readText(path).split(QLatin1Char('\n'));
     for (QString &line : lines) {
@@ -46,7 +46,7 @@ void loadTable(SqliteDatabase &db, const QString &table, const QString &path)
             throw OmbrolexError(QStringLiteral("%1:1: 列名“%2”无效").arg(path, columns[i]));
         placeholders.append(QStringLiteral("?%1").arg(i + 1));
     }
-    SqliteStatement insert(db, QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (%3)")
+    TSqliteStatement insert(db, QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (%3)")
                                    .arg(table, columns.join(QStringLiteral("\", \"")), placeholders.join(u',')));
     for (qsizetype row = 1; row < lines.size(); ++row) {
         const QStringList cells = lines[row].split(QLatin1Char('\t'));
@@ -76,7 +76,7 @@ void TCatalogueBuilder::build(const QString &sourceDir, const QString &outputPat
     const QString schema = readText(source.filePath(QStringLiteral("schema.sql")));
 
     QFile::remove(outputPath);
-    SqliteDatabase db;
+    TSqliteDatabase db;
     db.open(outputPath, password);
     db.execute(schema);
     db.execute(QStringLiteral("BEGIN"));

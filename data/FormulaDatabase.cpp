@@ -16,7 +16,7 @@ TFormulaDatabase::OpenResult TFormulaDatabase::open(const QString &path, const Q
                                     "PRAGMA locking_mode = EXCLUSIVE;"));
         // A wrong password only shows when a page is read: read one now so
         // that it fails here, at the connection, with a clear message.
-        SqliteStatement probe(m_db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        TSqliteStatement probe(m_db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
         probe.next();
     } catch (const OmbrolexError &error) {
         close();
@@ -25,7 +25,7 @@ TFormulaDatabase::OpenResult TFormulaDatabase::open(const QString &path, const Q
 
     OpenResult result;
     {
-        SqliteStatement options(m_db, QStringLiteral("SELECT * FROM options ORDER BY rowid"));
+        TSqliteStatement options(m_db, QStringLiteral("SELECT * FROM options ORDER BY rowid"));
         QString version;
         if (options.next()) {
             version = options.text("value");
@@ -41,26 +41,26 @@ TFormulaDatabase::OpenResult TFormulaDatabase::open(const QString &path, const Q
             result.status = OpenStatus::VersionMismatch;
     }
     {
-        SqliteStatement count(m_db, QStringLiteral("SELECT count(*) FROM storm"));
+        TSqliteStatement count(m_db, QStringLiteral("SELECT count(*) FROM storm"));
         count.next();
         m_formulaCount = count.textAt(0);
     }
-    m_autoCityQuery = SqliteStatement(m_db, QStringLiteral("SELECT * FROM autocity WHERE city = ?1 AND province = ?2"));
-    m_tabulatedQuery = SqliteStatement(
+    m_autoCityQuery = TSqliteStatement(m_db, QStringLiteral("SELECT * FROM autocity WHERE city = ?1 AND province = ?2"));
+    m_tabulatedQuery = TSqliteStatement(
         m_db, QStringLiteral("SELECT * FROM substorm WHERE autocityid = ?1 AND repeatyear = ?2 AND stormtime = ?3"));
     return result;
 }
 
 void TFormulaDatabase::close()
 {
-    m_autoCityQuery = SqliteStatement();
-    m_tabulatedQuery = SqliteStatement();
+    m_autoCityQuery = TSqliteStatement();
+    m_tabulatedQuery = TSqliteStatement();
     m_db.close();
 }
 
 QStringList TFormulaDatabase::provinces()
 {
-    SqliteStatement query(m_db, QStringLiteral("SELECT DISTINCT province FROM storm "
+    TSqliteStatement query(m_db, QStringLiteral("SELECT DISTINCT province FROM storm "
                                                "WHERE hide IS NULL OR hide = '' ORDER BY province"));
     QStringList result;
     while (query.next())
@@ -70,7 +70,7 @@ QStringList TFormulaDatabase::provinces()
 
 std::vector<TFormulaDatabase::CityRow> TFormulaDatabase::cities(const QString &province)
 {
-    SqliteStatement query(m_db, QStringLiteral("SELECT DISTINCT city, id FROM storm "
+    TSqliteStatement query(m_db, QStringLiteral("SELECT DISTINCT city, id FROM storm "
                                                "WHERE province = ?1 AND (hide IS NULL OR hide = '')"));
     query.bind(1, province);
     std::vector<CityRow> result;
@@ -81,7 +81,7 @@ std::vector<TFormulaDatabase::CityRow> TFormulaDatabase::cities(const QString &p
 
 std::vector<std::unique_ptr<TFormulaObject>> TFormulaDatabase::cityFormulas(const QString &city, const QString &province)
 {
-    SqliteStatement query(m_db, QStringLiteral("SELECT * FROM storm WHERE city = ?1 AND province = ?2 ORDER BY prior"));
+    TSqliteStatement query(m_db, QStringLiteral("SELECT * FROM storm WHERE city = ?1 AND province = ?2 ORDER BY prior"));
     query.bind(1, city);
     query.bind(2, province);
     std::vector<std::unique_ptr<TFormulaObject>> result;

@@ -76,9 +76,9 @@ public:
     std::optional<TabulatedIntensity> tabulatedIntensity(int autocityid, qint64 repeatyear, qint64 stormtime);
 
 private:
-    SqliteDatabase m_db;
-    SqliteStatement m_autoCityQuery;
-    SqliteStatement m_tabulatedQuery;
+    TSqliteDatabase m_db;
+    TSqliteStatement m_autoCityQuery;
+    TSqliteStatement m_tabulatedQuery;
     QString m_formulaCount;
     QString m_dataUpdateDate;
 };

@@ -6,12 +6,12 @@
 
 #include <utility>
 
-SqliteDatabase::~SqliteDatabase()
+TSqliteDatabase::~TSqliteDatabase()
 {
     close();
 }
 
-void SqliteDatabase::open(const QString &path, const QByteArray &password)
+void TSqliteDatabase::open(const QString &path, const QByteArray &password)
 {
     close();
     const QByteArray file = path.toUtf8();
@@ -40,7 +40,7 @@ void SqliteDatabase::open(const QString &path, const QByteArray &password)
     }
 }
 
-void SqliteDatabase::close()
+void TSqliteDatabase::close()
 {
     if (m_db) {
         sqlite3_close_v2(m_db);
@@ -48,7 +48,7 @@ void SqliteDatabase::close()
     }
 }
 
-void SqliteDatabase::execute(const QString &sql)
+void TSqliteDatabase::execute(const QString &sql)
 {
     char *error = nullptr;
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
@@ -58,12 +58,12 @@ void SqliteDatabase::execute(const QString &sql)
     }
 }
 
-QString SqliteDatabase::lastError() const
+QString TSqliteDatabase::lastError() const
 {
     return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
 }
 
-SqliteStatement::SqliteStatement(SqliteDatabase &db, const QString &sql)
+TSqliteStatement::TSqliteStatement(TSqliteDatabase &db, const QString &sql)
     : m_db(db.handle())
 {
     const QByteArray text = sql.toUtf8();
@@ -74,17 +74,17 @@ SqliteStatement::SqliteStatement(SqliteDatabase &db, const QString &sql)
         m_columns.insert(QByteArray(sqlite3_column_name(m_stmt, i)).toLower(), i);
 }
 
-SqliteStatement::~SqliteStatement()
+TSqliteStatement::~TSqliteStatement()
 {
     sqlite3_finalize(m_stmt);
 }
 
-SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept
+TSqliteStatement::TSqliteStatement(TSqliteStatement &&other) noexcept
     : m_stmt(std::exchange(other.m_stmt, nullptr)), m_db(other.m_db), m_columns(std::move(other.m_columns))
 {
 }
 
-SqliteStatement &SqliteStatement::operator=(SqliteStatement &&other) noexcept
+TSqliteStatement &TSqliteStatement::operator=(TSqliteStatement &&other) noexcept
 {
     if (this != &other) {
         sqlite3_finalize(m_stmt);
@@ -95,38 +95,38 @@ SqliteStatement &SqliteStatement::operator=(SqliteStatement &&other) noexcept
     return *this;
 }
 
-void SqliteStatement::reset()
+void TSqliteStatement::reset()
 {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
 }
 
-void SqliteStatement::bind(int index, const QString &value)
+void TSqliteStatement::bind(int index, const QString &value)
 {
     const QByteArray text = value.toUtf8();
     if (sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
         fail();
 }
 
-void SqliteStatement::bind(int index, qint64 value)
+void TSqliteStatement::bind(int index, qint64 value)
 {
     if (sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK)
         fail();
 }
 
-void SqliteStatement::bind(int index, double value)
+void TSqliteStatement::bind(int index, double value)
 {
     if (sqlite3_bind_double(m_stmt, index, value) != SQLITE_OK)
         fail();
 }
 
-void SqliteStatement::bindNull(int index)
+void TSqliteStatement::bindNull(int index)
 {
     if (sqlite3_bind_null(m_stmt, index) != SQLITE_OK)
         fail();
 }
 
-bool SqliteStatement::next()
+bool TSqliteStatement::next()
 {
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
@@ -136,7 +136,7 @@ bool SqliteStatement::next()
     fail();
 }
 
-int SqliteStatement::columnIndex(const char *column) const
+int TSqliteStatement::columnIndex(const char *column) const
 {
     const int index = m_columns.value(QByteArray(column).toLower(), -1);
     if (index < 0)
@@ -144,12 +144,12 @@ int SqliteStatement::columnIndex(const char *column) const
     return index;
 }
 
-QString SqliteStatement::text(const char *column) const
+QString TSqliteStatement::text(const char *column) const
 {
     return textAt(columnIndex(column));
 }
 
-QString SqliteStatement::textAt(int column) const
+QString TSqliteStatement::textAt(int column) const
 {
     const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
     if (!data)
@@ -157,17 +157,17 @@ QString SqliteStatement::textAt(int column) const
     return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
 }
 
-qint64 SqliteStatement::integer(const char *column) const
+qint64 TSqliteStatement::integer(const char *column) const
 {
     return sqlite3_column_int64(m_stmt, columnIndex(column));
 }
 
-double SqliteStatement::real(const char *column) const
+double TSqliteStatement::real(const char *column) const
 {
     return sqlite3_column_double(m_stmt, columnIndex(column));
 }
 
-void SqliteStatement::fail() const
+void TSqliteStatement::fail() const
 {
     throw OmbrolexError(QString::fromUtf8(sqlite3_errmsg(m_db)));
 }

@@ -1,6 +1,6 @@
 // A thin RAII layer over the SQLCipher C API.
 //
-// SqliteDatabase owns one connection; SqliteStatement owns one prepared
+// TSqliteDatabase owns one connection; TSqliteStatement owns one prepared
 // statement and reads its columns by name. Every failure raises an
 // OmbrolexError with SQLite's own message. Values from outside always go in as
 // bound parameters.
@@ -13,13 +13,13 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-class SqliteDatabase
+class TSqliteDatabase
 {
 public:
-    SqliteDatabase() = default;
-    ~SqliteDatabase();
-    SqliteDatabase(const SqliteDatabase &) = delete;
-    SqliteDatabase &operator=(const SqliteDatabase &) = delete;
+    TSqliteDatabase() = default;
+    ~TSqliteDatabase();
+    TSqliteDatabase(const TSqliteDatabase &) = delete;
+    TSqliteDatabase &operator=(const TSqliteDatabase &) = delete;
 
     // Iterations of the key derivation from the password; a file must be
     // opened with the count it was enciphered with.
@@ -41,16 +41,16 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-class SqliteStatement
+class TSqliteStatement
 {
 public:
-    SqliteStatement() = default;
-    SqliteStatement(SqliteDatabase &db, const QString &sql);
-    ~SqliteStatement();
-    SqliteStatement(SqliteStatement &&other) noexcept;
-    SqliteStatement &operator=(SqliteStatement &&other) noexcept;
-    SqliteStatement(const SqliteStatement &) = delete;
-    SqliteStatement &operator=(const SqliteStatement &) = delete;
+    TSqliteStatement() = default;
+    TSqliteStatement(TSqliteDatabase &db, const QString &sql);
+    ~TSqliteStatement();
+    TSqliteStatement(TSqliteStatement &&other) noexcept;
+    TSqliteStatement &operator=(TSqliteStatement &&other) noexcept;
+    TSqliteStatement(const TSqliteStatement &) = delete;
+    TSqliteStatement &operator=(const TSqliteStatement &) = delete;
 
     bool isValid() const { return m_stmt != nullptr; }
 

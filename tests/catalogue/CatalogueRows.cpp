@@ -14,10 +14,10 @@ QString cityKey(const QString &province, const QString &city)
 CatalogueRows CatalogueRows::read(const QString &path, const QByteArray &password)
 {
     CatalogueRows rows;
-    SqliteDatabase db;
+    TSqliteDatabase db;
     db.open(path, password);
     {
-        SqliteStatement query(db, QStringLiteral("SELECT id, province, city, type, a1, c, a1c, b, n, condition, "
+        TSqliteStatement query(db, QStringLiteral("SELECT id, province, city, type, a1, c, a1c, b, n, condition, "
                                                  "title, area, source "
                                                  "FROM storm ORDER BY id"));
         while (query.next()) {
@@ -39,7 +39,7 @@ CatalogueRows CatalogueRows::read(const QString &path, const QByteArray &passwor
         }
     }
     {
-        SqliteStatement query(db, QStringLiteral("SELECT province, city, calc_type FROM autocity"));
+        TSqliteStatement query(db, QStringLiteral("SELECT province, city, calc_type FROM autocity"));
         while (query.next())
             rows.m_calcTypes.insert(cityKey(query.text("province"), query.text("city")), int(query.integer("calc_type")));
     }
