@@ -2,6 +2,10 @@
 
 #include "data/OmbrolexError.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include "app/widgets/MessageBoxes.h"
 #include "app/drawing/WindowFont.h"
 
@@ -9,6 +13,28 @@ OmbrolexApplication::OmbrolexApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     installFontSubstitutes();
+    installQtTranslation(QLocale::system());
+}
+
+QString OmbrolexApplication::qtTranslationName(const QLocale &locale)
+{
+    // Every text of the program is Chinese, so Qt's own texts (context
+    // menus, file dialogs, message box buttons) are too: traditional
+    // characters where the user reads them, simplified otherwise.
+    const bool traditional = locale.language() == QLocale::Chinese
+        && (locale.script() == QLocale::TraditionalChineseScript || locale.territory() == QLocale::Taiwan
+            || locale.territory() == QLocale::HongKong || locale.territory() == QLocale::Macao);
+    return traditional ? QStringLiteral("qtbase_zh_TW") : QStringLiteral("qtbase_zh_CN");
+}
+
+bool OmbrolexApplication::installQtTranslation(const QLocale &locale)
+{
+    auto *translator = new QTranslator(qApp);
+    if (!translator->load(qtTranslationName(locale), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 bool OmbrolexApplication::notify(QObject *receiver, QEvent *event)

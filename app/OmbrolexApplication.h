@@ -16,4 +16,7 @@ public:
     static void showUncaughtError(const QString &message);
     // Fonts of the Windows originals, replaced by Noto CJK where missing.
     static void installFontSubstitutes();
+    // Qt's own texts in Chinese; false when the translation is not there.
+    static bool installQtTranslation(const QLocale &locale);
+    static QString qtTranslationName(const QLocale &locale);
 };

@@ -2,6 +2,7 @@
 
 #include "app/widgets/BalloonHint.h"
 #include "app/widgets/CentredTopItemDelegate.h"
+#include "app/widgets/ElidingComboBox.h"
 #include "app/widgets/FormulaPanel.h"
 #include "app/widgets/ItemHintFilter.h"
 #include "app/widgets/MessageBoxes.h"
@@ -54,7 +55,8 @@ TFormStormCalc::TFormStormCalc(const TAppPaths &paths, const QString &catalogueR
     Memo_Result->setParent(centralWidget());
     centralWidget()->setFixedSize(scaled(DesignedClientWidth), scaled(DesignedClientHeight));
     adjustSize();
-    centralWidget()->setMinimumSize(0, 0);
+    // Smaller than designed, inputs would leave the window; larger is free.
+    centralWidget()->setMinimumSize(scaled(DesignedClientWidth), scaled(DesignedClientHeight));
     centralWidget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     // Centred with its frame, which the native window knows once created.
     winId();
@@ -113,6 +115,7 @@ void TFormStormCalc::buildControls()
             if (row >= 0 && !pressing)
                 listClicked(list);
         });
+        connect(list, &QListWidget::itemSelectionChanged, this, [this, list] { keepListSelection(list); });
     }
 
     buttonAdd = new QPushButton(QStringLiteral("添加"));
@@ -122,7 +125,7 @@ void TFormStormCalc::buildControls()
     ButtonModify->setProperty("tag", 2);
     place(ButtonModify, 152, 239, 43, 22);
 
-    ComboBoxFormulaInCity = new QComboBox;
+    ComboBoxFormulaInCity = new TElidingComboBox;
     ComboBoxFormulaInCity->setObjectName(QStringLiteral("ComboBoxFormulaInCity"));
     place(ComboBoxFormulaInCity, 266, 26, 172, 25, true);
     connect(ComboBoxFormulaInCity, &QComboBox::activated, this, [this] { guarded([this] { ComboBoxFormulaInCityChange(); }); });
@@ -182,6 +185,10 @@ void TFormStormCalc::buildControls()
         place(edit, 333, entry.top, 105, 25, true);
         edit->installEventFilter(new TNumericKeyFilter(edit));
         edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] {
+            if (m_balloonBox == edit)
+                BalloonHint1->hide();
+        });
         *entry.edit = edit;
     }
 
@@ -199,7 +206,16 @@ void TFormStormCalc::buildControls()
     Memo_Result = new QPlainTextEdit;
     Memo_Result->setObjectName(QStringLiteral("Memo_Result"));
     Memo_Result->setReadOnly(true);
+    // Read-only text still takes the focus for selecting and copying.
+    Memo_Result->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Memo_Result->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Where the keyboard is shows on the lists and the report too.
+    for (QWidget *widget : std::initializer_list<QWidget *>{ListBoxProvince, ListBoxCity, Memo_Result}) {
+        const QString kind = QString::fromLatin1(widget->metaObject()->className());
+        widget->setStyleSheet(QStringLiteral("%1 { border: 1px solid palette(mid); } "
+                                             "%1:focus { border: 1px solid palette(highlight); }")
+                                  .arg(kind));
+    }
 }
 
 void TFormStormCalc::buildMenu()
@@ -221,6 +237,9 @@ void TFormStormCalc::buildMenu()
         connect(action, &QAction::triggered, this, [this, tag] { guarded([this, tag] { BMP1Click(tag); }); });
         ++tag;
     }
+    Menu_CopyReport = edit->addAction(QStringLiteral("复制计算过程"));
+    Menu_CopyReport->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    connect(Menu_CopyReport, &QAction::triggered, this, [this] { guarded([this] { CopyReportClick(); }); });
     edit->addSeparator();
     Menu_AddNew = edit->addAction(QStringLiteral("添加新公式"));
     menu_modify = edit->addAction(QStringLiteral("修改公式"));
@@ -236,6 +255,8 @@ void TFormStormCalc::buildMenu()
         connect(action, &QAction::triggered, this, [this, tag] { guarded([this, tag] { BMP1Click(tag); }); });
         ++tag;
     }
+    CopyReport1 = PopupMenu1->addAction(QStringLiteral("复制计算过程"));
+    connect(CopyReport1, &QAction::triggered, this, [this] { guarded([this] { CopyReportClick(); }); });
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(QStringLiteral("编辑公式"));
     Menu_DelCurrentFormula = PopupMenu1->addAction(QStringLiteral("删除公式"));
@@ -258,6 +279,9 @@ void TFormStormCalc::buildMenu()
         action->setEnabled(false);
     buttonAdd->setEnabled(false);
     ButtonModify->setEnabled(false);
+    // Parameter help comes with the help pictures.
+    for (QToolButton *button : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
+        button->setEnabled(false);
 }
 
 void TFormStormCalc::resizeEvent(QResizeEvent *event)
@@ -298,37 +322,43 @@ void TFormStormCalc::placeControls()
 
 bool TFormStormCalc::eventFilter(QObject *watched, QEvent *event)
 {
-    // Every key released in an input box recalculates, whatever the key.
-    if (event->type() == QEvent::KeyRelease && qobject_cast<QLineEdit *>(watched))
-        guarded([this] { EditRepeatYearKeyUp(); });
+    if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
+        if (watchInputKeys(edit, event))
+            return true;
+    }
     for (QListWidget *list : {ListBoxProvince, ListBoxCity}) {
-        if (watched == list->viewport())
-            watchListMouse(list, event);
+        if (watched == list->viewport() && watchListMouse(list, event))
+            return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 // A click runs the list's handler also on the row already selected; a press
 // dragged to another row and released away from the items still loads it.
-void TFormStormCalc::watchListMouse(QListWidget *list, QEvent *event)
+bool TFormStormCalc::watchListMouse(QListWidget *list, QEvent *event)
 {
     const auto type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
-        return;
+        return false;
     const auto *mouse = static_cast<QMouseEvent *>(event);
+    // A press below the last row would clear the highlight while the
+    // selection stays: as a Windows list box, it does nothing.
+    if (type != QEvent::MouseButtonRelease && !list->itemAt(mouse->position().toPoint()))
+        return true;
     if (mouse->button() != Qt::LeftButton)
-        return;
+        return false;
     if (type != QEvent::MouseButtonRelease) {
         m_listPressed = list;
         m_rowAtPress = list->currentRow();
-        return;
+        return false;
     }
     if (m_listPressed != list)
-        return;
+        return false;
     m_listPressed = nullptr;
     const bool onItem = list->itemAt(mouse->position().toPoint()) != nullptr;
     if (list->currentRow() >= 0 && (onItem || list->currentRow() != m_rowAtPress))
         listClicked(list);
+    return false;
 }
 
 void TFormStormCalc::listClicked(QListWidget *list)

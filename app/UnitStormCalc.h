@@ -14,6 +14,7 @@
 #include "data/OmbrolexError.h"
 
 #include <QMainWindow>
+#include <QSet>
 
 #include <array>
 #include <functional>
@@ -84,6 +85,9 @@ public:
     QAction *JPG1;
     QAction *PNG1;
     QAction *Menu_DelCurrentFormula;
+    // Copy the report to the clipboard, in the edit menu and the pop-up menu.
+    QAction *Menu_CopyReport;
+    QAction *CopyReport1;
 
     // Adding, modifying and deleting formulas come with the formula editor;
     // until then their commands stay disabled.
@@ -105,6 +109,12 @@ public:
     void LoadLastData();
     // The picture export of the six save entries; tag 1 BMP, 2 JPG, 3 PNG.
     void BMP1Click(int tag);
+    // The report as text on the clipboard.
+    void CopyReportClick();
+    // The folder the save dialog starts in: the last one a picture was
+    // saved to, else the user's pictures or documents folder.
+    QString pictureFolder() const;
+    void setPictureFolder(const QString &folder) { m_pictureFolder = folder; }
 
     // The save dialog and the desktop's viewer; tests put their own in.
     struct SaveDialogResult
@@ -115,6 +125,9 @@ public:
     std::function<SaveDialogResult(const QString &suggestedName, int type)> saveDialog;
     std::function<void(const QString &fileName)> openFile;
     static QString pictureFileName(const QString &chosen, int type);
+    // The suggested name with the characters Windows and network shares
+    // refuse in a file name replaced.
+    static QString safeFileName(const QString &name);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -125,6 +138,8 @@ private:
     // The five input boxes in the order of InputFields().
     std::array<QLineEdit *, 5> inputBoxes() const;
     void showInputError(QLineEdit *edit, const QString &label);
+    bool watchInputKeys(QLineEdit *edit, QEvent *event);
+    void keepListSelection(QListWidget *list);
     void applyOutcome(const TCalculationOutcome &outcome);
     SaveDialogResult runSaveDialog(const QString &suggestedName, int type);
     void buildControls();
@@ -150,13 +165,24 @@ private:
     }
     static void showUncaughtError(const QString &message);
     static void selectRow(QListWidget *list, int row);
-    void watchListMouse(QListWidget *list, QEvent *event);
+    // True when the event must go no further.
+    bool watchListMouse(QListWidget *list, QEvent *event);
     void listClicked(QListWidget *list);
 
     TAppPaths m_paths;
     QString m_catalogueResource;
     TCoreSession m_session;
     TCalculationOutcome m_lastOutcome;
+    // Keys pressed in an input box and not yet released there: only their
+    // releases recalculate (a release whose press went to a message box or
+    // to another box does not).
+    QSet<std::pair<QObject *, int>> m_keysDown;
+    // While typing, a failed calculation is shown in the report, not in a
+    // box the next key would open again.
+    bool m_typing = false;
+    // The box the balloon names.
+    QLineEdit *m_balloonBox = nullptr;
+    QString m_pictureFolder;
     bool m_created = false;
     bool m_idleScheduled = false;
     bool m_started = false;

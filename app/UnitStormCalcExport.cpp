@@ -6,6 +6,11 @@
 #include "app/drawing/FormulaPicture.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QStandardPaths>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -27,12 +32,37 @@ TFormStormCalc::SaveDialogResult TFormStormCalc::runSaveDialog(const QString &su
     FileSaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
     FileSaveDialog1.setNameFilters(PictureTypes);
     FileSaveDialog1.selectNameFilter(PictureTypes.value(type - 1));
-    FileSaveDialog1.selectFile(suggestedName);
+    FileSaveDialog1.setDirectory(pictureFolder());
+    FileSaveDialog1.selectFile(QDir(pictureFolder()).filePath(suggestedName));
     FileSaveDialog1.setOption(QFileDialog::DontConfirmOverwrite, false);
     if (FileSaveDialog1.exec() != QDialog::Accepted || FileSaveDialog1.selectedFiles().isEmpty())
         return {};
     return {FileSaveDialog1.selectedFiles().constFirst(),
             int(PictureTypes.indexOf(FileSaveDialog1.selectedNameFilter())) + 1};
+}
+
+QString TFormStormCalc::pictureFolder() const
+{
+    if (!m_pictureFolder.isEmpty() && QFileInfo(m_pictureFolder).isDir())
+        return m_pictureFolder;
+    for (const auto location : {QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
+}
+
+QString TFormStormCalc::safeFileName(const QString &name)
+{
+    // Formula titles hold "P>10", "t≤120" or "1/2": characters Windows and
+    // network shares refuse; control characters too.
+    QString safe = name;
+    for (QChar &ch : safe) {
+        if (QStringView(u"<>:\"/\\|?*").contains(ch) || ch.unicode() < 0x20)
+            ch = QLatin1Char('_');
+    }
+    return safe;
 }
 
 QString TFormStormCalc::pictureFileName(const QString &chosen, int type)
@@ -49,9 +79,10 @@ void TFormStormCalc::BMP1Click(int tag)
 {
     if (tag < 1 || tag > 3)
         return;
-    const QString suggested = QStringLiteral("暴雨强度公式(%1-%2-%3)")
-                                  .arg(m_session.loadedCity().province, m_session.loadedCity().city, ComboBoxFormulaInCity->currentText())
-                              + PictureExtensions.at(tag - 1);
+    const QString suggested = safeFileName(QStringLiteral("暴雨强度公式(%1-%2-%3)")
+                                               .arg(m_session.loadedCity().province, m_session.loadedCity().city,
+                                                    ComboBoxFormulaInCity->currentText()))
+        + PictureExtensions.at(tag - 1);
     const SaveDialogResult chosen = saveDialog ? saveDialog(suggested, tag) : runSaveDialog(suggested, tag);
     if (chosen.fileName.trimmed().isEmpty() || chosen.type < 1 || chosen.type > 3)
         return;
@@ -59,8 +90,14 @@ void TFormStormCalc::BMP1Click(int tag)
     // What the panel holds, also in its message state.
     if (!RenderFormulaPicture(PanelFormula->pieces(), fileName))
         return;
+    m_pictureFolder = QFileInfo(fileName).absolutePath();
     if (openFile)
         openFile(fileName);
     else
         QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+}
+
+void TFormStormCalc::CopyReportClick()
+{
+    QGuiApplication::clipboard()->setText(Memo_Result->toPlainText());
 }

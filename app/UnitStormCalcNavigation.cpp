@@ -107,3 +107,11 @@ void TFormStormCalc::ListBoxCityClick()
         ComboBoxFormulaInCity->setCurrentIndex(0);
     ComboBoxFormulaInCityChange();
 }
+
+void TFormStormCalc::keepListSelection(QListWidget *list)
+{
+    // The highlight stays on the row the calculation belongs to, whatever
+    // deselected it (a Ctrl+click, Ctrl+Space).
+    if (list->selectedItems().isEmpty() && list->currentRow() >= 0)
+        selectRow(list, list->currentRow());
+}

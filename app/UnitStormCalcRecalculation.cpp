@@ -6,15 +6,68 @@
 #include "app/widgets/FormulaPanel.h"
 #include "calc/InputFields.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+
+#include <algorithm>
 
 void TFormStormCalc::EditRepeatYearKeyUp()
 {
-    Recalculate();
+    // A value on the way to the one being typed (P = 0 before 0.5) may not
+    // calculate: the report says why, and the next key goes on typing.
+    m_typing = true;
+    try {
+        Recalculate();
+    } catch (...) {
+        m_typing = false;
+        throw;
+    }
+    m_typing = false;
+}
+
+bool TFormStormCalc::watchInputKeys(QLineEdit *edit, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        m_keysDown.insert({edit, key->key()});
+        // Enter moves on to the next box, as Tab does.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const std::array<QLineEdit *, 5> boxes = inputBoxes();
+            const auto at = std::find(boxes.begin(), boxes.end(), edit);
+            if (at != boxes.end()) {
+                QLineEdit *next = *(at + 1 == boxes.end() ? boxes.begin() : at + 1);
+                next->setFocus(Qt::TabFocusReason);
+                next->selectAll();
+            }
+            return true;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // Every key released in an input box recalculates, whatever the key,
+        // if its press came to this box too.
+        if (m_keysDown.remove({edit, key->key()}))
+            guarded([this] { EditRepeatYearKeyUp(); });
+        return false;
+    }
+    if (event->type() == QEvent::FocusOut) {
+        // Keys held while the focus leaves (Tab, or a box that opened) were
+        // pressed for this box only.
+        for (auto it = m_keysDown.begin(); it != m_keysDown.end();) {
+            if (it->first == edit)
+                it = m_keysDown.erase(it);
+            else
+                ++it;
+        }
+    }
+    return false;
 }
 
 void TFormStormCalc::ComboBoxFormulaInCityChange()
@@ -31,6 +84,8 @@ void TFormStormCalc::ComboBoxRepeatYearChange()
 
 void TFormStormCalc::Recalculate()
 {
+    // A long report keeps its place, so q and Q stay in view while typing.
+    const int scrolled = Memo_Result->verticalScrollBar()->value();
     Memo_Result->clear();
     PanelFormula->showFormulaState();
 
@@ -43,15 +98,23 @@ void TFormStormCalc::Recalculate()
         showInputError(boxes[size_t(*wrong)], InputFields()[size_t(*wrong)].label);
         return;
     }
+    BalloonHint1->hide();
+    m_balloonBox = nullptr;
     input.Province = ListBoxProvince->currentItem() ? ListBoxProvince->currentItem()->text() : QString();
     input.City = ListBoxCity->currentItem() ? ListBoxCity->currentItem()->text() : QString();
 
     m_lastOutcome = m_session.calculate(input, ComboBoxFormulaInCity->currentIndex());
     applyOutcome(m_lastOutcome);
-    // The panel may already show the new formula; the memo stays empty.
-    if (m_lastOutcome.error)
+    if (m_lastOutcome.error) {
+        if (m_typing) {
+            Memo_Result->setPlainText(QStringLiteral("出错：") + *m_lastOutcome.error);
+            return;
+        }
+        // The panel may already show the new formula; the memo stays empty.
         throw OmbrolexError(*m_lastOutcome.error);
+    }
     Memo_Result->setPlainText(m_lastOutcome.report);
+    Memo_Result->verticalScrollBar()->setValue(scrolled);
 }
 
 std::array<QLineEdit *, 5> TFormStormCalc::inputBoxes() const
@@ -74,7 +137,12 @@ void TFormStormCalc::applyOutcome(const TCalculationOutcome &outcome)
 
 void TFormStormCalc::showInputError(QLineEdit *edit, const QString &label)
 {
-    edit->setFocus();
+    // Typing in another box keeps the focus there: the balloon shows which
+    // box is wrong without pulling the user back to it.
+    const std::array<QLineEdit *, 5> boxes = inputBoxes();
+    if (std::find(boxes.begin(), boxes.end(), QApplication::focusWidget()) == boxes.end())
+        edit->setFocus();
+    m_balloonBox = edit;
     BalloonHint1->setText(InputErrorText(label));
     BalloonHint1->setHideAfter(5000);
     BalloonHint1->showAt(QRect(edit->mapToGlobal(edit->rect().topLeft()), edit->mapToGlobal(edit->rect().bottomRight())));

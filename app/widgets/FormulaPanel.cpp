@@ -71,8 +71,32 @@ void TFormulaPanel::showFormula(const TComposedFormula &formula)
     LabelFormulaBottom1->setText(formula.bottom1);
     LabelFormulaBottom2->setText(formula.bottom2);
     LabelFormulaRight->setText(formula.right);
+    fitFonts();
     layoutPieces();
     centreDenominator();
+}
+
+void TFormulaPanel::fitFonts()
+{
+    // The designed sizes, smaller only as far as a long formula needs to be
+    // shown whole.
+    const QString family = QStringLiteral("微软雅黑");
+    for (int pixels = scaled(14); pixels >= 6; --pixels) {
+        const QFont main = pixelFont(family, pixels);
+        const QFont exponent = pixelFont(family, pixels * 11 / 14);
+        const QFontMetrics m(main);
+        const int fraction = qMax(m.horizontalAdvance(LabelFormulaTop->text()),
+                                  m.horizontalAdvance(LabelFormulaBottom1->text())
+                                      + QFontMetrics(exponent).horizontalAdvance(LabelFormulaBottom2->text()));
+        const int needed = m.horizontalAdvance(LabelFormulaLeft->text()) + m.horizontalAdvance(LabelFormulaRight->text())
+            + fraction + 8;
+        if (needed <= width() || pixels == 6) {
+            for (QLabel *label : {LabelFormulaLeft, LabelFormulaTop, LabelFormulaBottom1, LabelFormulaRight})
+                label->setFont(main);
+            LabelFormulaBottom2->setFont(exponent);
+            return;
+        }
+    }
 }
 
 TComposedFormula TFormulaPanel::pieces() const
@@ -131,6 +155,7 @@ void TFormulaPanel::PanelFormulaResize()
 void TFormulaPanel::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
+    fitFonts();
     PanelFormulaResize();
 }
 

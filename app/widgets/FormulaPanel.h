@@ -46,6 +46,7 @@ protected:
 private:
     void PanelFormulaResize();
     void centreDenominator();
+    void fitFonts();
     void layoutPieces();
     int scaled(int pixels) const;
 

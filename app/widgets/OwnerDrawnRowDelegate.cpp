@@ -1,6 +1,8 @@
 #include "app/widgets/OwnerDrawnRowDelegate.h"
 
+#include <QApplication>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QPainter>
 
 TOwnerDrawnRowDelegate::TOwnerDrawnRowDelegate(QObject *parent)
@@ -21,8 +23,20 @@ void TOwnerDrawnRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->fillRect(option.rect, option.palette.brush(group, selected ? QPalette::Highlight : QPalette::Base));
     painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(option.font);
-    painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                      index.data(Qt::DisplayRole).toString());
+    // A name too long for the row ends in "…"; the list's hint shows it whole.
+    const QRect textRect = option.rect.adjusted(2, 0, 0, 0);
+    const QString text = QFontMetrics(option.font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                                              textRect.width());
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text);
+    // The keyboard's place in the list, while the list has the focus.
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.rect = option.rect.adjusted(0, 0, -1, -1);
+        focus.backgroundColor = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
+        const QWidget *widget = option.widget;
+        (widget ? widget->style() : QApplication::style())->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
 }
 
 QSize TOwnerDrawnRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

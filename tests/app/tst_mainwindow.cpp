@@ -461,14 +461,16 @@ void TestMainWindow::denominatorIsCentredUnderTheNumerator_data()
     QTest::addColumn<QString>("top");
     QTest::addColumn<QString>("bottom1");
     QTest::addColumn<QString>("bottom2");
-    QTest::addColumn<bool>("denominatorWider");
+    QTest::addColumn<bool>("shrinks");
 
     QTest::newRow("denominator and exponent under a wider numerator")
         << u"2001(1+0.811lgP)"_s << u"(t+8)"_s << u"0.711"_s << false;
     QTest::newRow("an empty exponent centres the denominator alone")
         << u"10.355+8.976lgP"_s << u"(t+14.7)"_s << QString() << false;
-    QTest::newRow("a denominator wider than the numerator gets less than its text")
+    QTest::newRow("a denominator too wide for the panel gets a smaller font, whole")
         << u"1600"_s << u"(t+12.2lgP+10.5)(1+0.6lgP)"_s << u"0.82"_s << true;
+    QTest::newRow("a numerator too wide for the panel gets a smaller font, whole")
+        << u"12345.6789(1+0.98765lgP)"_s << u"(t+8)"_s << u"0.711"_s << true;
 }
 
 // The base label, right-justified, is as wide as half the numerator's spare
@@ -478,7 +480,7 @@ void TestMainWindow::denominatorIsCentredUnderTheNumerator()
     QFETCH(QString, top);
     QFETCH(QString, bottom1);
     QFETCH(QString, bottom2);
-    QFETCH(bool, denominatorWider);
+    QFETCH(bool, shrinks);
     auto window = start();
     QVERIFY(window);
     TFormulaPanel *panel = window->PanelFormula;
@@ -490,9 +492,10 @@ void TestMainWindow::denominatorIsCentredUnderTheNumerator()
     const int expected = (panel->LabelFormulaTop->width() - (base + exponent)) / 2 + base;
     QCOMPARE(panel->LabelFormulaBottom1->width(), expected);
     QCOMPARE(panel->LabelFormulaBottom2->x(), panel->LabelFormulaBottom1->geometry().right() + 1);
-    QCOMPARE(base + exponent > panel->LabelFormulaTop->width(), denominatorWider);
-    if (denominatorWider)
-        QVERIFY(panel->LabelFormulaBottom1->width() < base);
+    // Whole: the numerator, and the denominator with its exponent, fit.
+    QVERIFY(base + exponent <= panel->LabelFormulaTop->width());
+    QVERIFY(textWidth(panel->LabelFormulaTop) <= panel->LabelFormulaTop->width());
+    QCOMPARE(panel->LabelFormulaTop->font().pixelSize() < 14 * window->logicalDpiY() / 96, shrinks);
 }
 
 void TestMainWindow::wideningTheWindowAppliesTheResizeRule()
