@@ -36,7 +36,7 @@ QFont cardFont(int pixels, bool bold = false)
 // One piece of the body: a text at an indent, with space above it.
 struct Piece
 {
-    std::unique_ptr<WrappedText> text;
+    std::unique_ptr<TWrappedText> text;
     QColor colour;
     qreal indent;
     qreal spaceAbove;
@@ -54,7 +54,7 @@ std::vector<Piece> bodyPieces(const TAreaCard &card, int bodyPixels)
     std::vector<Piece> pieces;
     auto add = [&](const QString &text, const QFont &font, const QColor &colour, qreal indent, qreal space,
                    bool bullet = false, bool rule = false) {
-        pieces.push_back({std::make_unique<WrappedText>(text, font, width - indent), colour, indent, space, bullet,
+        pieces.push_back({std::make_unique<TWrappedText>(text, font, width - indent), colour, indent, space, bullet,
                           rule});
     };
     const qreal sectionGap = bodyPixels * 0.9;
@@ -94,11 +94,11 @@ void drawBand(QPainter &painter, const TAreaCard &card)
 {
     painter.fillRect(QRect(0, 0, AreaCardWidth, BandHeight), BandColour);
     painter.setPen(BandMuted);
-    const WrappedText caption(u"暴雨强度公式适用范围  ·  "_s + card.province, cardFont(20), AreaCardWidth - 2 * Margin);
+    const TWrappedText caption(u"暴雨强度公式适用范围  ·  "_s + card.province, cardFont(20), AreaCardWidth - 2 * Margin);
     caption.draw(painter, QPointF(Margin, 24));
 
     const QFont cityFont = cardFont(card.city.size() > 6 ? 38 : 50, true);
-    const WrappedText city(card.city, cityFont, AreaCardWidth - 2 * Margin);
+    const TWrappedText city(card.city, cityFont, AreaCardWidth - 2 * Margin);
     const qreal cityTop = 62;
     painter.setPen(BandText);
     city.draw(painter, QPointF(Margin, cityTop));
@@ -108,7 +108,7 @@ void drawBand(QPainter &painter, const TAreaCard &card)
     // The zone as a badge beside the city's name.
     const QFont zoneFont = cardFont(26, true);
     const qreal left = Margin + city.naturalWidth() + 18;
-    const WrappedText zone(card.zone, zoneFont, AreaCardWidth - Margin - left - 24);
+    const TWrappedText zone(card.zone, zoneFont, AreaCardWidth - Margin - left - 24);
     const QRectF badge(left, cityTop + (city.height() - zone.height()) / 2 - 4, zone.naturalWidth() + 24,
                        zone.height() + 8);
     QPainterPath path;
@@ -148,7 +148,7 @@ QImage PaintAreaCard(const TAreaCard &card)
         if (piece.bullet) {
             // A square bullet on the first line's middle.
             const qreal size = piece.indent * 0.28;
-            const qreal middle = y + WrappedText::lineHeight(cardFont(bodyPixels)) / 2;
+            const qreal middle = y + TWrappedText::lineHeight(cardFont(bodyPixels)) / 2;
             painter.fillRect(QRectF(Margin + piece.indent * 0.25, middle - size / 2, size, size), Accent);
         }
         painter.setPen(piece.colour);
@@ -160,7 +160,7 @@ QImage PaintAreaCard(const TAreaCard &card)
     const int footerTop = AreaCardHeight - FooterHeight;
     painter.drawLine(Margin, footerTop, AreaCardWidth - Margin, footerTop);
     painter.setPen(Muted);
-    const WrappedText footer(u"文字说明，不含地图。以公式出处的原文为准。"_s, cardFont(17), AreaCardWidth - 2 * Margin,
+    const TWrappedText footer(u"文字说明，不含地图。以公式出处的原文为准。"_s, cardFont(17), AreaCardWidth - 2 * Margin,
                              Qt::AlignHCenter);
     footer.draw(painter, QPointF(Margin, footerTop + (FooterHeight - footer.height()) / 2));
     return image;

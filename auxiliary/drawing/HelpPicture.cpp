@@ -105,12 +105,12 @@ public:
 
     qreal sourceHeight() const
     {
-        return WrappedText(m_picture.source, sourceFont(), m_width).height();
+        return TWrappedText(m_picture.source, sourceFont(), m_width).height();
     }
 
     void drawSource() const
     {
-        const WrappedText text(m_picture.source, sourceFont(), m_width, Qt::AlignRight);
+        const TWrappedText text(m_picture.source, sourceFont(), m_width, Qt::AlignRight);
         const qreal top = m_picture.size.height() - BottomMargin - text.height();
         m_painter->setPen(QPen(Rule, 1));
         m_painter->drawLine(QPointF(Margin, top - 1.5), QPointF(Margin + m_width, top - 1.5));
@@ -140,7 +140,7 @@ private:
 
     qreal paragraph(const QString &text, const QFont &font, qreal y, Qt::Alignment alignment, qreal indent)
     {
-        const WrappedText wrapped(text, font, m_width - indent, alignment);
+        const TWrappedText wrapped(text, font, m_width - indent, alignment);
         if (m_painter) {
             m_painter->setPen(Ink);
             wrapped.draw(*m_painter, QPointF(Margin + indent, y));
@@ -158,11 +158,11 @@ private:
         const QList<CellSpan> spans = resolveSpans(block);
         auto cellText = [&](const CellSpan &span) {
             const qreal width = left[span.column + span.columnSpan] - left[span.column] - 2 * CellPadding;
-            return std::make_unique<WrappedText>(span.text, block.headerRows[span.row] ? headerFont : font, width,
+            return std::make_unique<TWrappedText>(span.text, block.headerRows[span.row] ? headerFont : font, width,
                                                  Qt::AlignHCenter);
         };
         // A row is as high as its tallest single-row cell.
-        QList<qreal> rowHeight(block.rows.size(), WrappedText::lineHeight(font) + RowPadding);
+        QList<qreal> rowHeight(block.rows.size(), TWrappedText::lineHeight(font) + RowPadding);
         for (const CellSpan &span : spans) {
             if (span.rowSpan == 1)
                 rowHeight[span.row] = qMax(rowHeight[span.row], cellText(span)->height() + RowPadding);

@@ -31,7 +31,7 @@ QString withSubscripts(const QString &text, QList<QTextLayout::FormatRange> &for
 
 } // namespace
 
-WrappedText::WrappedText(const QString &text, const QFont &font, qreal width, Qt::Alignment alignment)
+TWrappedText::TWrappedText(const QString &text, const QFont &font, qreal width, Qt::Alignment alignment)
     : m_layout(std::make_unique<QTextLayout>(QString(), font))
 {
     QList<QTextLayout::FormatRange> formats;
@@ -51,12 +51,12 @@ WrappedText::WrappedText(const QString &text, const QFont &font, qreal width, Qt
     m_layout->endLayout();
 }
 
-void WrappedText::draw(QPainter &painter, QPointF topLeft) const
+void TWrappedText::draw(QPainter &painter, QPointF topLeft) const
 {
     m_layout->draw(&painter, topLeft);
 }
 
-qreal WrappedText::lineHeight(const QFont &font)
+qreal TWrappedText::lineHeight(const QFont &font)
 {
     const QFontMetricsF metrics(font);
     return qCeil(metrics.ascent() + metrics.descent());

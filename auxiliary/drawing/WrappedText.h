@@ -13,10 +13,10 @@
 
 class QPainter;
 
-class WrappedText
+class TWrappedText
 {
 public:
-    WrappedText(const QString &text, const QFont &font, qreal width, Qt::Alignment alignment = Qt::AlignLeft);
+    TWrappedText(const QString &text, const QFont &font, qreal width, Qt::Alignment alignment = Qt::AlignLeft);
 
     qreal height() const { return m_height; }
     // The widest line, for centring a block of its own.
