@@ -85,7 +85,10 @@ void TestAuxiliaryBuild::manualReadsBack()
     text.start(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s});
     QVERIFY2(text.waitForFinished(30000), "pdftotext (poppler-utils) did not run");
     QCOMPARE(text.exitCode(), 0);
-    QString content = QString::fromUtf8(text.readAllStandardOutput());
+    // Qt's PDF text map names some ideographs by their Kangxi radical twins
+    // (the same glyph in the CJK fonts); compatibility normalisation folds
+    // them back.
+    QString content = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     content.remove(QRegularExpression(u"\\s"_s));
 
     // Every section title of the source is in the PDF's text.
