@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
     libsqlcipher-dev libzip-dev libsodium-dev
-    fonts-noto-cjk xvfb xauth
+    fonts-noto-cjk fonts-dejavu-core xvfb xauth poppler-utils
     libbenchmark-dev libmuparser-dev
     clang libclang-rt-dev
 )

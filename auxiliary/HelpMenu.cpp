@@ -1,0 +1,27 @@
+#include "auxiliary/HelpMenu.h"
+#include "auxiliary/DesktopServices.h"
+
+#include "OmbrolexBuildConfig.h"
+
+#include <QDir>
+#include <QUrl>
+
+QString FindUserManual(const QString &appDir)
+{
+    const QDir folder(appDir);
+    const QStringList manuals =
+        folder.entryList({QStringLiteral("软件说明书*.pdf")}, QDir::Files | QDir::Readable, QDir::Name);
+    return manuals.isEmpty() ? QString() : folder.filePath(manuals.first());
+}
+
+void OpenUserManual(const QString &appDir)
+{
+    const QString manual = FindUserManual(appDir);
+    if (!manual.isEmpty())
+        DesktopServices::openUrl(QUrl::fromLocalFile(manual));
+}
+
+void OpenDiscussionGroup()
+{
+    DesktopServices::openUrl(QUrl(QString::fromUtf8(BuildConfig::DiscussionGroupAddress)));
+}
