@@ -76,14 +76,18 @@ THyetograph BuildChicagoHyetograph(const TIntensityAt &intensityAt, const THyeto
     result.peakPosition = double(peakEdge) / count;
     result.peakTime = total * peakEdge / count;
 
+    // T itself first, so a storm longer than the formulas reach is named as
+    // the user gave it.
+    const double totalDepth = depthOf(total);
+
     // Cumulative depths j blocks away from the peak. On the side of r the
     // storm of duration x/r = j·T/peakEdge stands behind x = j·Δt.
     std::vector<double> before(size_t(peakEdge) + 1, 0.0);
     for (int j = 1; j <= peakEdge; ++j)
-        before[size_t(j)] = result.peakPosition * depthOf(total * j / peakEdge);
+        before[size_t(j)] = result.peakPosition * (j == peakEdge ? totalDepth : depthOf(total * j / peakEdge));
     std::vector<double> afterPeak(size_t(after) + 1, 0.0);
     for (int j = 1; j <= after; ++j)
-        afterPeak[size_t(j)] = (1 - result.peakPosition) * depthOf(total * j / after);
+        afterPeak[size_t(j)] = (1 - result.peakPosition) * (j == after ? totalDepth : depthOf(total * j / after));
 
     result.blocks.reserve(size_t(count));
     double cumulative = 0;
@@ -105,6 +109,6 @@ THyetograph BuildChicagoHyetograph(const TIntensityAt &intensityAt, const THyeto
         block.cumulative = cumulative;
         result.blocks.push_back(block);
     }
-    result.totalDepth = before[size_t(peakEdge)] + afterPeak[size_t(after)];
+    result.totalDepth = totalDepth;
     return result;
 }
