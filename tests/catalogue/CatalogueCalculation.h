@@ -53,6 +53,8 @@ public:
     // The window's Recalculate for P and t, the other inputs at their
     // initial values.
     TCalculationOutcome recalculate(double period, double duration);
+    // The context recalculate runs, with the entry loaded.
+    TCalculationContext &context() { return m_context; }
 
 private:
     TFormulaList m_formulas;
