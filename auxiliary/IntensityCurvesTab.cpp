@@ -26,6 +26,14 @@ namespace {
 // Enough points for a smooth curve at any range; each is one calculation.
 constexpr int MostPointsPerCurve = 240;
 
+// Distinct colours for up to a dozen return periods; the chart theme has
+// only five and would repeat them in the legend.
+const QColor CurveColours[] = {
+    QColor(31, 119, 180), QColor(255, 127, 14), QColor(44, 160, 44),  QColor(214, 39, 40),
+    QColor(148, 103, 189), QColor(140, 86, 75), QColor(227, 119, 194), QColor(127, 127, 127),
+    QColor(188, 189, 34), QColor(23, 190, 207), QColor(0, 0, 128),    QColor(128, 0, 0),
+};
+
 QList<double> CurveDurations(double from, double to)
 {
     const double step = std::max(1.0, std::ceil((to - from) / MostPointsPerCurve));
@@ -112,16 +120,21 @@ void TIntensityCurvesTab::drawCurves()
                         .arg(caption.city, caption.formula.toHtmlEscaped()));
 
     const bool logarithmic = CheckBoxLogAxes->isChecked();
+    double low = INFINITY;
     double high = 0;
     for (qsizetype c = 0; c < m_points.periods.size(); ++c) {
         auto *series = new QLineSeries(chart);
         series->setName(QStringLiteral("P=%1年").arg(FormatGeneral(m_points.periods[c])));
+        QPen pen(CurveColours[c % std::size(CurveColours)]);
+        pen.setWidthF(1.8);
+        series->setPen(pen);
         for (qsizetype r = 0; r < m_points.durations.size(); ++r) {
             const std::optional<double> v = m_points.value(r, c);
             // A log axis cannot show zero or less; no formula: no point.
             if (!v || (logarithmic && *v <= 0))
                 continue;
             series->append(m_points.durations[r], *v);
+            low = std::min(low, *v);
             high = std::max(high, *v);
         }
         chart->addSeries(series);
@@ -133,9 +146,13 @@ void TIntensityCurvesTab::drawCurves()
         auto *logX = new QLogValueAxis;
         logX->setLabelFormat(QStringLiteral("%g"));
         logX->setMinorTickCount(8);
+        if (!m_points.durations.isEmpty())
+            logX->setRange(m_points.durations.first(), m_points.durations.last());
         auto *logY = new QLogValueAxis;
         logY->setLabelFormat(QStringLiteral("%g"));
         logY->setMinorTickCount(8);
+        if (high > 0)
+            logY->setRange(low * 0.9, high * 1.1);
         x = logX;
         y = logY;
     } else {

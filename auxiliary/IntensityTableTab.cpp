@@ -146,7 +146,7 @@ void TIntensityTableTab::fillTable()
             TableIntensity->setItem(int(r), int(c), item);
         }
     }
-    TableIntensity->resizeColumnsToContents();
+    TableIntensity->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 }
 
 void TIntensityTableTab::fillChecks()
