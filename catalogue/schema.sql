@@ -40,3 +40,18 @@ CREATE TABLE substorm (
 CREATE TABLE options (
     value TEXT
 );
+
+-- Values the publications print (lookup tables, design-storm totals), for
+-- showing beside the program's own numbers. id is the formula the value
+-- belongs to; value is kept as printed, its last digit tells the precision.
+CREATE TABLE checks (
+    province TEXT NOT NULL,
+    city TEXT NOT NULL,
+    id INTEGER NOT NULL,
+    repeatyear REAL NOT NULL,
+    stormtime REAL NOT NULL,
+    quantity TEXT NOT NULL, -- depth (mm after t), total (design-storm depth for t), q (L/s·ha), i (mm/min)
+    value TEXT NOT NULL,
+    source TEXT NOT NULL,   -- the publication, as 公式出处 names it
+    reference TEXT          -- where it was read; not read by the program
+);

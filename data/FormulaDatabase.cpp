@@ -147,3 +147,17 @@ QString TFormulaDatabase::OpenResult::userMessage() const
     }
     return {};
 }
+
+std::vector<TFormulaDatabase::CheckValue> TFormulaDatabase::checkValues(const QString &city, const QString &province)
+{
+    TSqliteStatement query(m_db, QStringLiteral("SELECT id, repeatyear, stormtime, quantity, value, source FROM checks "
+                                               "WHERE city = ?1 AND province = ?2 ORDER BY repeatyear, stormtime, rowid"));
+    query.bind(1, city);
+    query.bind(2, province);
+    std::vector<CheckValue> result;
+    while (query.next()) {
+        result.push_back({query.text("id"), query.real("repeatyear"), query.real("stormtime"), query.text("quantity"),
+                          query.text("value"), query.text("source")});
+    }
+    return result;
+}

@@ -2,8 +2,8 @@
 //
 // open() runs the opening checks in their order (file present, connection and
 // key, data version, formula count); the queries then read provinces, cities,
-// a city's formulas, the auto-calculation row of a city and the tabulated
-// intensities. The two queries that run on every keystroke are prepared once
+// a city's formulas, the auto-calculation row of a city, the tabulated
+// intensities and the values the publications print. The two queries that run on every keystroke are prepared once
 // per opening and reused.
 #pragma once
 
@@ -51,6 +51,18 @@ public:
         int type = 0;
         double storm = 0;
     };
+    // A value a publication prints, as printed, with the formula (id) it
+    // belongs to. quantity: "depth" (mm after t), "total" (design-storm
+    // depth for t), "q" (L/s·ha) or "i" (mm/min).
+    struct CheckValue
+    {
+        QString id;
+        double repeatyear = 0;
+        double stormtime = 0;
+        QString quantity;
+        QString value;
+        QString source;
+    };
     struct CityRow
     {
         QString city;
@@ -74,6 +86,8 @@ public:
     std::vector<std::unique_ptr<TFormulaObject>> cityFormulas(const QString &city, const QString &province);
     std::optional<AutoCity> autoCity(const QString &city, const QString &province);
     std::optional<TabulatedIntensity> tabulatedIntensity(int autocityid, qint64 repeatyear, qint64 stormtime);
+    // The city-list entry's published values, by return period and duration.
+    std::vector<CheckValue> checkValues(const QString &city, const QString &province);
 
 private:
     TSqliteDatabase m_db;

@@ -62,6 +62,14 @@ TCalculationOutcome CityCalculation::recalculate(double period, double duration)
     return m_session.calculate(input, 0);
 }
 
+TIntensityAt CityCalculation::intensityAt()
+{
+    TInputData input = Inputs(0, 0);
+    input.Province = m_province;
+    input.City = m_city;
+    return IntensityFromSession(m_session, input, 0);
+}
+
 std::optional<TCalculationOutcome> FormulaAlone(const TFormulaObject &record, double period, double duration)
 {
     if (!ConditionAdmits(record, period, duration))

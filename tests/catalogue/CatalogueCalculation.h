@@ -10,6 +10,7 @@
 #pragma once
 
 #include "calc/CoreSession.h"
+#include "calc/IntensityAt.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -45,6 +46,8 @@ public:
     // The window's Recalculate for P and t, the other inputs at their
     // initial values.
     TCalculationOutcome recalculate(double period, double duration);
+    // q of the entry for P and t, as recalculate() calculates it.
+    TIntensityAt intensityAt();
 
 private:
     TCoreSession &m_session;

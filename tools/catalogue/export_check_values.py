@@ -26,22 +26,6 @@ import generate_catalogue as catalogue  # noqa: E402
 OUTPUT = catalogue.REPO / "tests" / "catalogue" / "checks" / "check-values.tsv"
 COLUMNS = ["province", "city", "id", "P", "t", "quantity", "value"]
 
-# The material's quantity names, shortened to what the test tells apart.
-QUANTITIES = [
-    ("depth_mm (Chicago total", "total"),  # 广州 design-storm total for duration t
-    ("depth_mm", "depth"),                  # 深圳 table: rain depth in mm after t minutes
-    ("q ", "q"),                            # q in L/s·ha
-    ("i mm/min", "i"),                      # i in mm/min
-]
-
-
-def quantity_code(quantity):
-    for prefix, code in QUANTITIES:
-        if quantity.startswith(prefix):
-            return code
-    raise catalogue.CatalogueError(f"unknown check quantity {quantity}")
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--material", type=Path, default=catalogue.DEFAULT_MATERIAL,
@@ -58,7 +42,7 @@ def main():
         "id": formula["id"],
         "P": check["P_years"].strip(),
         "t": check["t_min"].strip(),
-        "quantity": quantity_code(check["quantity"]),
+        "quantity": catalogue.check_quantity_code(check["quantity"]),
         # As printed: its last digit tells the test how precise it is.
         "value": check["value"].strip(),
     } for check, formula in catalogue.verify_checks(storm, checks)]

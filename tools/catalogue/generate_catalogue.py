@@ -10,6 +10,8 @@ be reviewed in a diff and committed:
   catalogue/autocity.tsv      one row per drainage zone that has a procedure
   catalogue/substorm.tsv      the official lookup tables, as q in L/s·ha
   catalogue/options.tsv       data version and date
+  catalogue/checks.tsv        the values the publications print, each with
+                              the formula it belongs to and its publication
   catalogue/shipped-ids.tsv   every id ever shipped with its coefficients;
                               only ever grows (a changed id stops the run)
 
@@ -432,6 +434,34 @@ def build_substorm(storm, autocity, checks):
              "storm": format_value(q)} for (a, p, t), (_, q) in sorted(cells.items())]
 
 
+# The material's quantity names, shortened to the codes the program tells apart.
+CHECK_QUANTITIES = [
+    ("depth_mm (Chicago total", "total"),  # 广州 design-storm total for duration t
+    ("depth_mm", "depth"),                  # 深圳 table: rain depth in mm after t minutes
+    ("q ", "q"),                            # q in L/s·ha
+    ("i mm/min", "i"),                      # i in mm/min
+]
+
+CHECK_COLUMNS = ["province", "city", "id", "repeatyear", "stormtime", "quantity", "value", "source", "reference"]
+
+
+def check_quantity_code(quantity):
+    for prefix, code in CHECK_QUANTITIES:
+        if quantity.startswith(prefix):
+            return code
+    raise CatalogueError(f"unknown check quantity {quantity}")
+
+
+def build_checks(mapped):
+    """The verified check values, as printed, with their publication."""
+    return [{
+        "province": formula["province"], "city": formula["city"], "id": formula["id"],
+        "repeatyear": check["P_years"].strip(), "stormtime": check["t_min"].strip(),
+        "quantity": check_quantity_code(check["quantity"]), "value": check["value"].strip(),
+        "source": source_of(check), "reference": check["source_location"].strip(),
+    } for check, formula in mapped]
+
+
 def newest_date(material):
     dates = set()
     for row in material:
@@ -489,6 +519,7 @@ def main():
     write_tsv(args.output / "substorm.tsv", ["autocityid", "repeatyear", "stormtime", "type", "storm"], substorm)
     write_tsv(args.output / "options.tsv", ["value"], [{"value": DATA_VERSION}, {"value": newest_date(material)}])
     write_tsv(args.output / "shipped-ids.tsv", SHIPPED_COLUMNS, shipped)
+    write_tsv(args.output / "checks.tsv", CHECK_COLUMNS, build_checks(mapped))
     print(f"{len(storm)} formulas, {len(autocity)} zones with a procedure, "
           f"{len(substorm)} tabulated values, {len(mapped)} check values verified")
 

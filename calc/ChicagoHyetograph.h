@@ -1,0 +1,56 @@
+// The Chicago design hyetograph (芝加哥雨型) of a return period P over a total
+// duration T in blocks of Δt minutes, with the peak at r·T.
+//
+// Built on the mass curve, which holds for any intensity-duration relation a
+// procedure gives: with D(τ) = i(τ)·τ the depth of a storm of duration τ
+// (i = q / 167 in mm/min), the depth within x minutes before the peak is
+// r·D(x/r) and within y minutes after it (1−r)·D(y/(1−r)). A block's depth is
+// the difference of these at its edges. For i = A/(t+b)^n this is the
+// Keifer–Chu hyetograph; the total is D(T), and every window of length τ
+// with the peak at its r-point holds D(τ).
+//
+// The peak is put on the block edge nearest r·T, so each block lies wholly
+// before or after it; peakPosition of the result is that edge's r. Durations
+// the formulas do not cover, and blocks that come out negative (a relation
+// that is not monotone), are errors, never extrapolated or printed.
+#pragma once
+
+#include "calc/IntensityAt.h"
+
+#include <vector>
+
+struct THyetographRequest
+{
+    double period = 0;        // P, years
+    double duration = 0;      // T, minutes; a whole number of steps
+    double step = 0;          // Δt, minutes
+    double peakPosition = 0.4; // r, 0 < r < 1
+};
+
+struct THyetographBlock
+{
+    double start = 0;      // minutes from the storm's start
+    double end = 0;
+    double depth = 0;      // mm
+    double cumulative = 0; // mm from the start to the block's end
+
+    double intensityPerHour() const { return depth / (end - start) * 60; }
+};
+
+struct THyetograph
+{
+    THyetographRequest request;
+    // r of the block edge that holds the peak.
+    double peakPosition = 0;
+    double peakTime = 0;   // minutes
+    double totalDepth = 0; // mm, D(T)
+    std::vector<THyetographBlock> blocks;
+};
+
+// The most blocks one hyetograph is built with (a day at 0.1-minute steps).
+inline constexpr int MaximumHyetographBlocks = 14400;
+
+// Raises OmbrolexError for a request out of range (T not a whole number of
+// steps is refused), a duration without a formula (naming it), an error of
+// the calculation (naming the duration) and a negative block.
+THyetograph BuildChicagoHyetograph(const TIntensityAt &intensityAt, const THyetographRequest &request);
