@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libsqlcipher-dev libzip-dev libsodium-dev
+    libsqlcipher-dev libzip-dev libsodium-dev libcpp-httplib-dev
     fonts-noto-cjk xvfb xauth
     libbenchmark-dev libmuparser-dev
     clang libclang-rt-dev
