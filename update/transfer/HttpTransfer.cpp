@@ -59,7 +59,7 @@ void THttpTransfer::start(QNetworkReply *reply)
 
 void THttpTransfer::readAvailable()
 {
-    if (!m_reply)
+    if (!m_reply || !m_reply->isOpen())
         return;
     const QByteArray chunk = m_reply->readAll();
     if (!m_sink) {
