@@ -16,9 +16,15 @@
 
 namespace {
 
+// Qt's own file name encoding; a wide-string path would go through the C
+// locale on Unix and fail on Chinese names.
 std::filesystem::path fsPath(const QString &path)
 {
+#ifdef Q_OS_WIN
     return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
 }
 
 bool copyReplacing(const QString &source, const QString &target)
