@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
-    libsqlcipher-dev libzip-dev libsodium-dev
+    libsqlcipher-dev libzip-dev libsodium-dev libcpp-httplib-dev
     fonts-noto-cjk fonts-dejavu-core xvfb xauth poppler-utils
     libbenchmark-dev libmuparser-dev
     clang libclang-rt-dev

@@ -1,0 +1,35 @@
+// A real HTTP server on 127.0.0.1 for network tests: cpp-httplib on a free
+// port, listening in a thread of its own from start() until destruction.
+// Handlers that wait (a stalled server) poll stopping() so that the
+// destructor never waits longer than one poll.
+#pragma once
+
+#include <httplib.h>
+
+#include <QString>
+
+#include <atomic>
+#include <thread>
+
+class LocalHttpServer
+{
+public:
+    LocalHttpServer();
+    ~LocalHttpServer();
+
+    // Register handlers here before start().
+    httplib::Server &routes() { return m_server; }
+    void start();
+
+    QString url(const QString &path) const;
+    int port() const { return m_port; }
+    bool stopping() const { return m_stopping; }
+    // Sleeps in short steps until the server stops or the time is up.
+    void stall(int milliseconds) const;
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    std::atomic<bool> m_stopping{false};
+    int m_port = 0;
+};

@@ -1,0 +1,291 @@
+// The share package and its upload, against a real HTTP server on 127.0.0.1:
+// what the server receives, the info file's bytes, and a share folder that is
+// gone afterwards whatever happened.
+#include "data/OmbrolexError.h"
+#include "support/LocalHttpServer.h"
+#include "update/transfer/ContactPhone.h"
+#include "update/transfer/ShareFolder.h"
+#include "update/transfer/SharePackage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QMutex>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <zip.h>
+
+namespace {
+
+const QString UploadPath = QStringLiteral("/zb_users/upload/hyetora/upload.php");
+
+struct ReceivedUpload
+{
+    int requests = 0;
+    std::vector<httplib::MultipartFormData> parts;
+};
+
+void putFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(bytes);
+}
+
+struct LocalEntry
+{
+    QString name;
+    quint16 flags;
+    quint16 method;
+};
+
+quint16 le16(const QByteArray &bytes, qsizetype at)
+{
+    return quint16(quint8(bytes[at]) | quint8(bytes[at + 1]) << 8);
+}
+
+quint32 le32(const QByteArray &bytes, qsizetype at)
+{
+    return quint32(le16(bytes, at)) | quint32(le16(bytes, at + 2)) << 16;
+}
+
+// The local file headers, walked from the start of the archive.
+QList<LocalEntry> localEntries(const QByteArray &zip)
+{
+    QList<LocalEntry> entries;
+    qsizetype at = 0;
+    while (at + 30 <= zip.size() && le32(zip, at) == 0x04034b50) {
+        const quint16 flags = le16(zip, at + 6);
+        const quint16 method = le16(zip, at + 8);
+        const quint32 compressed = le32(zip, at + 18);
+        const quint16 nameLength = le16(zip, at + 26);
+        const quint16 extraLength = le16(zip, at + 28);
+        entries.append({QString::fromUtf8(zip.mid(at + 30, nameLength)), flags, method});
+        at += 30 + nameLength + extraLength + compressed;
+    }
+    return entries;
+}
+
+// Every entry's bytes, read back through libzip.
+QMap<QString, QByteArray> zipContents(const QByteArray &zip)
+{
+    QMap<QString, QByteArray> contents;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_buffer_create(zip.constData(), zip_uint64_t(zip.size()), 0, &error);
+    zip_t *archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!archive)
+        return contents;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        QByteArray bytes;
+        char buffer[4096];
+        zip_int64_t got;
+        while ((got = zip_fread(file, buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, qsizetype(got));
+        zip_fclose(file);
+        contents.insert(QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0)), bytes);
+    }
+    zip_discard(archive);
+    return contents;
+}
+
+} // namespace
+
+class TestSharePackage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void uploadsOnePartHoldingThePackage();
+    void packsTheShareFolder_data();
+    void packsTheShareFolder();
+    void failedSharesLeaveNoShareFolder_data();
+    void failedSharesLeaveNoShareFolder();
+    void readsTheContactPhone_data();
+    void readsTheContactPhone();
+};
+
+void TestSharePackage::uploadsOnePartHoldingThePackage()
+{
+    QTemporaryDir temp;
+    QTemporaryDir attachments;
+    putFile(attachments.filePath(QStringLiteral("北京雨量.xls")), "rain data");
+
+    LocalHttpServer server;
+    ReceivedUpload received;
+    QMutex lock;
+    server.routes().Post(UploadPath.toStdString(), [&](const httplib::Request &request, httplib::Response &response) {
+        QMutexLocker locker(&lock);
+        ++received.requests;
+        for (const auto &[name, part] : request.files)
+            received.parts.push_back(part);
+        response.set_content("收到，谢谢分享", "text/plain; charset=utf-8");
+    });
+    server.start();
+
+    TShareRequest request;
+    request.contactPhone = QStringLiteral("13800138000");
+    request.message = QStringLiteral("请审核");
+    request.source = QStringLiteral("北京市地方标准");
+    request.attachments = {attachments.filePath(QStringLiteral("北京雨量.xls"))};
+    request.customFormulaLines = {QStringLiteral("50001|北京|北京|1|2001|0.811|0|8|0.711"),
+                                  QStringLiteral("0|12|345")};
+
+    const QString reply = ShareFormula(request, server.url(UploadPath), temp.path(), 5000);
+
+    QCOMPARE(reply, QStringLiteral("收到，谢谢分享"));
+    QMutexLocker locker(&lock);
+    QCOMPARE(received.requests, 1);
+    QCOMPARE(received.parts.size(), size_t(1));
+    const httplib::MultipartFormData &part = received.parts.front();
+    QCOMPARE(QString::fromStdString(part.name), QStringLiteral("file"));
+    QCOMPARE(QString::fromUtf8(part.filename.c_str()), QStringLiteral("13800138000.zip"));
+    QCOMPARE(QString::fromStdString(part.content_type), QStringLiteral("application/zip"));
+
+    const QByteArray zip = QByteArray::fromStdString(part.content);
+    const QList<LocalEntry> entries = localEntries(zip);
+    QCOMPARE(entries.size(), 2);
+    for (const LocalEntry &entry : entries) {
+        QVERIFY2(entry.flags & 0x0800, qPrintable(entry.name + QStringLiteral(" lacks the UTF-8 flag")));
+        QCOMPARE(entry.method, quint16(ZIP_CM_DEFLATE));
+    }
+    const QMap<QString, QByteArray> contents = zipContents(zip);
+    QCOMPARE(contents.keys(), (QStringList{QStringLiteral("信息.txt"), QStringLiteral("北京雨量.xls")}));
+    QCOMPARE(contents.value(QStringLiteral("北京雨量.xls")), QByteArray("rain data"));
+    QStringDecoder gbk("GBK");
+    QCOMPARE(QString(gbk.decode(contents.value(QStringLiteral("信息.txt")))),
+             QStringLiteral("手机=13800138000\r\n留言=请审核\r\n出处=北京市地方标准\r\n"
+                            "50001|北京|北京|1|2001|0.811|0|8|0.711\r\n0|12|345\r\n"));
+    QVERIFY(!QFileInfo::exists(TShareFolder::folderIn(temp.path())));
+}
+
+void TestSharePackage::packsTheShareFolder_data()
+{
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QStringList>("attachments"); // relative to a scratch folder; "-" prefix: not created
+    QTest::addColumn<QString>("packageName");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QByteArray>("lastAttachmentBytes");
+
+    QTest::newRow("no phone names the package .zip") << QString() << QStringList() << ".zip"
+                                                     << QStringList{QStringLiteral("信息.txt")} << QByteArray();
+    QTest::newRow("of two attachments with one name the later wins")
+        << "139" << QStringList{"a/图.png", "b/图.png"} << "139.zip"
+        << QStringList{QStringLiteral("信息.txt"), QStringLiteral("图.png")} << QByteArray("b/图.png");
+    QTest::newRow("a deleted attachment is left out")
+        << "139" << QStringList{"-gone.txt", "kept.txt"} << "139.zip"
+        << QStringList{QStringLiteral("kept.txt"), QStringLiteral("信息.txt")} << QByteArray("kept.txt");
+    QTest::newRow("path characters in the phone stay inside the folder")
+        << "../13/9" << QStringList() << ".._13_9.zip" << QStringList{QStringLiteral("信息.txt")} << QByteArray();
+}
+
+void TestSharePackage::packsTheShareFolder()
+{
+    QFETCH(QString, phone);
+    QFETCH(QStringList, attachments);
+    QFETCH(QString, packageName);
+    QFETCH(QStringList, entries);
+    QFETCH(QByteArray, lastAttachmentBytes);
+
+    QTemporaryDir temp;
+    QTemporaryDir scratch;
+    // A folder an interrupted share left behind is made anew.
+    putFile(TShareFolder::folderIn(temp.path()) + QStringLiteral("stale.txt"), "old");
+
+    TShareRequest request;
+    request.contactPhone = phone;
+    for (const QString &name : attachments) {
+        const bool exists = !name.startsWith(u'-');
+        const QString path = scratch.filePath(exists ? name : name.mid(1));
+        if (exists)
+            putFile(path, name.toUtf8());
+        request.attachments << path;
+    }
+
+    TShareFolder folder(temp.path());
+    const QString package = BuildSharePackage(request, folder.path());
+    QCOMPARE(QFileInfo(package).fileName(), packageName);
+    QCOMPARE(QFileInfo(package).absolutePath() + u'/', folder.path());
+    QFile file(package);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QMap<QString, QByteArray> contents = zipContents(file.readAll());
+    QCOMPARE(contents.keys(), entries);
+    QVERIFY(ShareInfoFileBytes(request).startsWith(QByteArray("\xca\xd6\xbb\xfa=") + phone.toUtf8() + "\r\n"));
+    if (!lastAttachmentBytes.isEmpty())
+        QCOMPARE(contents.value(QFileInfo(QString::fromUtf8(lastAttachmentBytes)).fileName()), lastAttachmentBytes);
+}
+
+void TestSharePackage::failedSharesLeaveNoShareFolder_data()
+{
+    QTest::addColumn<QString>("behaviour");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("an HTTP error status fails the share")
+        << "error" << QStringLiteral("分享上传失败：服务器回答了错误 500 Internal Server Error");
+    QTest::newRow("a server that never answers times out")
+        << "stall" << QStringLiteral("分享上传失败：服务器在 0.3 秒内没有回应，连接已断开");
+    QTest::newRow("a closed port cannot be reached") << "closed" << QString();
+}
+
+void TestSharePackage::failedSharesLeaveNoShareFolder()
+{
+    QFETCH(QString, behaviour);
+    QFETCH(QString, message);
+
+    QTemporaryDir temp;
+    auto server = std::make_unique<LocalHttpServer>();
+    LocalHttpServer *raw = server.get();
+    server->routes().Post(UploadPath.toStdString(), [&](const httplib::Request &, httplib::Response &response) {
+        if (behaviour == u"stall")
+            raw->stall(5000);
+        response.status = 500;
+        response.set_content("boom", "text/plain");
+    });
+    server->start();
+    const QString url = server->url(UploadPath);
+    if (behaviour == u"closed")
+        server.reset();
+
+    TShareRequest request;
+    request.contactPhone = QStringLiteral("139");
+    try {
+        ShareFormula(request, url, temp.path(), 300);
+        QFAIL("the share succeeded");
+    } catch (const OmbrolexError &error) {
+        if (!message.isEmpty())
+            QCOMPARE(error.message(), message);
+        else
+            QVERIFY2(error.message().startsWith(QStringLiteral("分享上传失败：无法与服务器通信")),
+                     qPrintable(error.message()));
+    }
+    QVERIFY(!QFileInfo::exists(TShareFolder::folderIn(temp.path())));
+}
+
+void TestSharePackage::readsTheContactPhone_data()
+{
+    QTest::addColumn<QByteArray>("options");
+    QTest::addColumn<QString>("phone");
+
+    QTest::newRow("no settings file gives no phone") << QByteArray() << QString();
+    QTest::newRow("the phone in the share section")
+        << QByteArray("[LASTDATA]\r\n[SHARE]\r\n\xca\xd6\xbb\xfa= 13800138000 \r\n") << "13800138000";
+    QTest::newRow("a file without the key gives no phone") << QByteArray("[OPTIONS]\r\n") << QString();
+}
+
+void TestSharePackage::readsTheContactPhone()
+{
+    QFETCH(QByteArray, options);
+    QFETCH(QString, phone);
+    QTemporaryDir temp;
+    const QString path = temp.filePath(QStringLiteral("options.ini"));
+    if (!options.isEmpty())
+        putFile(path, options);
+    QCOMPARE(ReadContactPhone(path), phone);
+}
+
+QTEST_GUILESS_MAIN(TestSharePackage)
+#include "tst_sharepackage.moc"

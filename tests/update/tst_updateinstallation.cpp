@@ -1,0 +1,319 @@
+// Installing signed update packages into a temporary program folder, and
+// refusing bad ones with the folder left byte for byte as it was.
+#include "data/OmbrolexError.h"
+#include "update/transfer/UpdateBatch.h"
+#include "update/transfer/UpdateInstallation.h"
+#include "update/transfer/UpdateSignature.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <zip.h>
+
+namespace {
+
+struct PackageEntry
+{
+    QString name;
+    QByteArray bytes;
+    quint32 unixMode = 0100644;
+};
+
+QByteArray gbk(const QString &text)
+{
+    QStringEncoder encoder("GBK");
+    return encoder.encode(text);
+}
+
+void putFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(bytes);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Written entry by entry with libzip, so that names a packer would refuse
+// ("../x", "/x", links) can be made.
+void writePackage(const QString &path, const QList<PackageEntry> &entries)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    QVERIFY(archive);
+    for (const PackageEntry &entry : entries) {
+        zip_source_t *source = zip_source_buffer(archive, entry.bytes.constData(), zip_uint64_t(entry.bytes.size()), 0);
+        const zip_int64_t index = zip_file_add(archive, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        QVERIFY2(index >= 0, zip_strerror(archive));
+        zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, entry.unixMode << 16);
+    }
+    QVERIFY2(zip_close(archive) == 0, zip_strerror(archive));
+}
+
+// Every file below the folder except the update folder, with its digest.
+QMap<QString, QByteArray> folderDigests(const QString &folder)
+{
+    QMap<QString, QByteArray> digests;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = root.relativeFilePath(path);
+        if (relative.startsWith(QStringLiteral("update/")))
+            continue;
+        digests.insert(relative, QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256).toHex());
+    }
+    return digests;
+}
+
+const QStringList OldList = {QStringLiteral("Ombrolex"), QStringLiteral("ombrolex-calc"),
+                             QStringLiteral("软件说明书.pdf"), QStringLiteral("res\\北京.jpg"),
+                             QStringLiteral("旧文件.txt"), QStringLiteral("update.ini")};
+
+const QString NewList = QStringLiteral("Ombrolex\r\nombrolex-calc\r\n软件说明书.pdf\r\nres\\北京.jpg\r\n"
+                                       "res\\重庆.jpg\r\n\r\nupdate.ini\r\n");
+
+QList<PackageEntry> goodEntries()
+{
+    return {{QStringLiteral("Ombrolex"), "new program", 0100755},
+            {QStringLiteral("ombrolex-calc"), "new calc", 0100755},
+            {QStringLiteral("软件说明书.pdf"), "new manual"},
+            {QStringLiteral("res/北京.jpg"), "new beijing"},
+            {QStringLiteral("res/重庆.jpg"), "new chongqing"},
+            {QStringLiteral("update.ini"), gbk(NewList)}};
+}
+
+// The running version 1.10 as it lies in its folder, with the user's own
+// picture and formula file beside it.
+class ProgramFolder
+{
+public:
+    ProgramFolder()
+    {
+        putFile(path(QStringLiteral("Ombrolex")), "old program");
+        putFile(path(QStringLiteral("ombrolex-calc")), "old calc");
+        putFile(path(QStringLiteral("软件说明书.pdf")), "old manual");
+        putFile(path(QStringLiteral("res/北京.jpg")), "old beijing");
+        putFile(path(QStringLiteral("res/我的.jpg")), "the user's own picture");
+        putFile(path(QStringLiteral("旧文件.txt")), "dropped by the new version");
+        putFile(path(QStringLiteral("自定义暴雨强度公式.txt")), gbk(QStringLiteral("50001|北京|北京|1|1|1|0|1|1\r\n")));
+        putFile(path(QStringLiteral("update.ini")), gbk(OldList.join(QStringLiteral("\r\n"))));
+        keys = GenerateUpdateKeyPair();
+    }
+
+    QString path(const QString &relative) const { return QDir(m_dir.path()).filePath(relative); }
+    QString appDir() const { return m_dir.path() + u'/'; }
+
+    TUpdateInstallation installation() const
+    {
+        TUpdateInstallation installation({appDir(), path(QStringLiteral("Ombrolex")), OldList}, keys.publicKeyHex);
+        return installation;
+    }
+
+    void placePackage(const QList<PackageEntry> &entries, const QString &signedVersion, bool sign = true,
+                      const QByteArray &secretKey = {})
+    {
+        const QString package = path(QStringLiteral("update/update.zip"));
+        QDir().mkpath(QFileInfo(package).absolutePath());
+        writePackage(package, entries);
+        if (!sign)
+            return;
+        const TUpdateSignature signature =
+            SignUpdatePackage(package, signedVersion, secretKey.isEmpty() ? keys.secretKeyHex : secretKey);
+        putFile(package + QStringLiteral(".sig"), signature.toText());
+    }
+
+    TUpdateKeyPair keys;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+auto goOn = [](TUpdateInstallation::Stage) { return true; };
+
+} // namespace
+
+class TestUpdateInstallation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void installsASignedPackage();
+    void stopsAfterTheStageTheUserCancelled();
+    void refusesPackages_data();
+    void refusesPackages();
+    void writesTheBatchFile();
+};
+
+void TestUpdateInstallation::installsASignedPackage()
+{
+    ProgramFolder folder;
+    folder.placePackage(goodEntries(), QStringLiteral("1.11"));
+    TUpdateInstallation installation = folder.installation();
+    QStringList started;
+    installation.setProgramStarter([&](const QString &program) { started << program; });
+    QList<TUpdateInstallation::Stage> stages;
+
+    const TUpdateInstallResult result = installation.install(QStringLiteral("1.11"), QStringLiteral("1.10"),
+                                                             [&](TUpdateInstallation::Stage stage) {
+                                                                 stages << stage;
+                                                                 return true;
+                                                             });
+
+    QVERIFY(result.completed);
+    QCOMPARE(stages.size(), 3);
+    QCOMPARE(started, QStringList{folder.path(QStringLiteral("Ombrolex"))});
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("Ombrolex"))), QByteArray("new program"));
+    QVERIFY(QFileInfo(folder.path(QStringLiteral("Ombrolex"))).isExecutable());
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("ombrolex-calc"))), QByteArray("new calc"));
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("软件说明书.pdf"))), QByteArray("new manual"));
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("res/北京.jpg"))), QByteArray("new beijing"));
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("res/重庆.jpg"))), QByteArray("new chongqing"));
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("update.ini"))), gbk(NewList));
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("res/我的.jpg"))), QByteArray("the user's own picture"));
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("自定义暴雨强度公式.txt"))),
+             gbk(QStringLiteral("50001|北京|北京|1|1|1|0|1|1\r\n")));
+    QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("旧文件.txt"))));
+    QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("Ombrolex.old"))));
+    QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("update"))));
+}
+
+void TestUpdateInstallation::stopsAfterTheStageTheUserCancelled()
+{
+    ProgramFolder folder;
+    folder.placePackage(goodEntries(), QStringLiteral("1.11"));
+    const QMap<QString, QByteArray> before = folderDigests(folder.appDir());
+    TUpdateInstallation installation = folder.installation();
+    installation.setProgramStarter([](const QString &) { QFAIL("a program was started"); });
+
+    const TUpdateInstallResult result = installation.install(
+        QStringLiteral("1.11"), QStringLiteral("1.10"), [](TUpdateInstallation::Stage) { return false; });
+
+    QVERIFY(!result.completed);
+    QCOMPARE(folderDigests(folder.appDir()), before);
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("update/Ombrolex"))), QByteArray("new program"));
+    QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("update/update.zip"))));
+}
+
+void TestUpdateInstallation::refusesPackages_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("signedVersion");
+    QTest::addColumn<QString>("advertisedVersion");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("a package changed after signing")
+        << "tamper" << "1.11" << "1.11" << QStringLiteral("更新包不完整或已被改动（校验值与签名不符），不能安装");
+    QTest::newRow("a package signed with another key")
+        << "other key" << "1.11" << "1.11" << QStringLiteral("更新包的签名无效，不是发布者发布的，不能安装");
+    QTest::newRow("a package without a signature")
+        << "unsigned" << "1.11" << "1.11" << QStringLiteral("更新包没有发布者的签名，不能安装");
+    QTest::newRow("an older signed version cannot roll back")
+        << "" << "1.05" << "1.05" << QStringLiteral("更新包的版本 1.05 不比正在使用的版本 1.10 新，不能安装");
+    QTest::newRow("the running version signed again is no update")
+        << "" << "1.100" << "1.100" << QStringLiteral("更新包的版本 1.100 不比正在使用的版本 1.10 新，不能安装");
+    QTest::newRow("a signed version other than the advertised one")
+        << "" << "1.11" << "1.12" << QStringLiteral("更新包签名的版本 1.11 与服务器公布的版本 1.12 不一致，不能安装");
+    QTest::newRow("an entry climbing out with ../")
+        << "../evil.txt" << "1.11" << "1.11" << QStringLiteral("更新包无法安装：其中的“../evil.txt”会解压到更新文件夹之外");
+    QTest::newRow("an entry with an absolute path")
+        << "/tmp/evil.txt" << "1.11" << "1.11"
+        << QStringLiteral("更新包无法安装：其中的“/tmp/evil.txt”会解压到更新文件夹之外");
+    QTest::newRow("an entry with a drive")
+        << "C:\\evil.txt" << "1.11" << "1.11"
+        << QStringLiteral("更新包无法安装：其中的“C:\\evil.txt”会解压到更新文件夹之外");
+    QTest::newRow("a symbolic link")
+        << "link" << "1.11" << "1.11" << QStringLiteral("更新包无法安装：其中的“res/link”是符号链接");
+    QTest::newRow("two entries whose names differ only in case")
+        << "duplicate" << "1.11" << "1.11" << QStringLiteral("更新包无法安装：其中的“ombrolex”出现了不止一次");
+    QTest::newRow("no update.ini")
+        << "no list" << "1.11" << "1.11" << QStringLiteral("更新包无法安装：缺少文件清单 update.ini");
+    QTest::newRow("a listed file missing from the package")
+        << "missing file" << "1.11" << "1.11"
+        << QStringLiteral("更新包无法安装：update.ini 列出的“res\\重庆.jpg”不在更新包中");
+    QTest::newRow("a file that is no ZIP archive")
+        << "not zip" << "1.11" << "1.11" << QString();
+}
+
+void TestUpdateInstallation::refusesPackages()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, signedVersion);
+    QFETCH(QString, advertisedVersion);
+    QFETCH(QString, message);
+
+    ProgramFolder folder;
+    QList<PackageEntry> entries = goodEntries();
+    if (change == u"link")
+        entries.append({QStringLiteral("res/link"), "../../自定义暴雨强度公式.txt", 0120777});
+    else if (change == u"duplicate")
+        entries.append({QStringLiteral("ombrolex"), "shadow"});
+    else if (change == u"no list")
+        entries.removeLast();
+    else if (change == u"missing file")
+        entries.removeAt(4);
+    else if (change.contains(u'/') || change.contains(u'\\'))
+        entries.append({change, "outside"});
+    const TUpdateKeyPair other = GenerateUpdateKeyPair();
+    folder.placePackage(entries, signedVersion, change != u"unsigned",
+                        change == u"other key" ? other.secretKeyHex : QByteArray());
+    const QString package = folder.path(QStringLiteral("update/update.zip"));
+    if (change == u"tamper") {
+        QByteArray bytes = fileBytes(package);
+        bytes[40] = char(bytes[40] ^ 0x01);
+        putFile(package, bytes);
+    } else if (change == u"not zip") {
+        putFile(package, "not a zip archive at all");
+        putFile(package + QStringLiteral(".sig"),
+                SignUpdatePackage(package, signedVersion, folder.keys.secretKeyHex).toText());
+    }
+    const QMap<QString, QByteArray> before = folderDigests(folder.appDir());
+
+    TUpdateInstallation installation = folder.installation();
+    installation.setProgramStarter([](const QString &) { QFAIL("a program was started"); });
+    try {
+        installation.install(advertisedVersion, QStringLiteral("1.10"), goOn);
+        QFAIL("the package was installed");
+    } catch (const OmbrolexError &error) {
+        if (message.isEmpty())
+            QVERIFY2(error.message().startsWith(QStringLiteral("更新包无法安装：不是有效的压缩包")),
+                     qPrintable(error.message()));
+        else
+            QCOMPARE(error.message(), message);
+    }
+    QCOMPARE(folderDigests(folder.appDir()), before);
+    QVERIFY(!QFileInfo::exists(package));
+    QVERIFY(!QFileInfo::exists(package + QStringLiteral(".sig")));
+    QCOMPARE(QDir(folder.path(QStringLiteral("update"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+    QVERIFY(!QFileInfo::exists(QFileInfo(folder.appDir()).dir().filePath(QStringLiteral("evil.txt"))));
+}
+
+void TestUpdateInstallation::writesTheBatchFile()
+{
+    QTemporaryDir appDir;
+    const QString program = QStringLiteral("C:/Program Files/霁川衡流/Ombrolex2024v1.10.exe");
+    const QByteArray expected = gbk(QStringLiteral("@echo on\r\n"
+                                                   ":try\r\n"
+                                                   "del \"C:\\Program Files\\霁川衡流\\Ombrolex2024v1.10.exe\"\r\n"
+                                                   "if exist \"C:\\Program Files\\霁川衡流\\Ombrolex2024v1.10.exe\" goto try\r\n"
+                                                   "del %0\r\n"));
+    QCOMPARE(UpdateBatchBytes(program), expected);
+    const QString batch = WriteUpdateBatch(appDir.path() + u'/', program);
+    QCOMPARE(QFileInfo(batch).fileName(), QStringLiteral("update.bat"));
+    QCOMPARE(fileBytes(batch), expected);
+}
+
+QTEST_GUILESS_MAIN(TestUpdateInstallation)
+#include "tst_updateinstallation.moc"

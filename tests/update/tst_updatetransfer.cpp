@@ -1,0 +1,230 @@
+// The update check's request and the package download, against a real HTTP
+// server on 127.0.0.1: what the server sees, progress, cancel, and broken
+// transfers that leave no package behind.
+#include "data/OmbrolexError.h"
+#include "support/LocalHttpServer.h"
+#include "update/transfer/UpdateCheck.h"
+#include "update/transfer/UpdateDownload.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+QByteArray packageBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char((i * 7919) % 251);
+    return bytes;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestUpdateTransfer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void checkEncodesTheAddressAndFollowsRedirects();
+    void checkFailures_data();
+    void checkFailures();
+    void downloadsPackageAndSignatureWithProgress();
+    void cancelledDownloadLeavesNoPackage();
+    void brokenDownloads_data();
+    void brokenDownloads();
+};
+
+void TestUpdateTransfer::checkEncodesTheAddressAndFollowsRedirects()
+{
+    LocalHttpServer server;
+    QMutex lock;
+    std::string target;
+    std::string userAgent;
+    server.routes().Get("/old.php", [&](const httplib::Request &request, httplib::Response &response) {
+        QMutexLocker locker(&lock);
+        target = request.target;
+        response.set_redirect("/zb_users/upload/hyetora/update.php");
+    });
+    server.routes().Get("/zb_users/upload/hyetora/update.php", [&](const httplib::Request &request, httplib::Response &response) {
+        QMutexLocker locker(&lock);
+        userAgent = request.get_header_value("User-Agent");
+        response.set_content("1.11|http://127.0.0.1/update.zip|新版@@@@", "text/html; charset=utf-8");
+    });
+    server.start();
+
+    const TUpdateOffer offer = FetchUpdateOffer(server.url(QStringLiteral("/old.php?城市=北 京")), 5000);
+    QCOMPARE(offer.versionText, QStringLiteral("1.11"));
+    QCOMPARE(offer.notes, QStringList{QStringLiteral("新版")});
+    QMutexLocker locker(&lock);
+    QCOMPARE(QString::fromStdString(userAgent), QStringLiteral("OmbrolexUpdate"));
+    QCOMPARE(QString::fromStdString(target),
+             QStringLiteral("/old.php?%E5%9F%8E%E5%B8%82=%E5%8C%97%20%E4%BA%AC"));
+}
+
+void TestUpdateTransfer::checkFailures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("an HTTP error fails the check")
+        << "/missing.php" << QStringLiteral("检查更新失败：服务器回答了错误 404 Not Found");
+    QTest::newRow("an answer without the marker fails the check")
+        << "/nomarker.php" << QStringLiteral("更新服务器的回答不完整（缺少结束标记 @@@@），请稍后再试");
+    QTest::newRow("a server that stops answering times out")
+        << "/stall.php" << QStringLiteral("检查更新失败：服务器在 0.3 秒内没有回应，连接已断开");
+}
+
+void TestUpdateTransfer::checkFailures()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+
+    LocalHttpServer server;
+    server.routes().Get("/nomarker.php", [](const httplib::Request &, httplib::Response &response) {
+        response.set_content("1.11|http://127.0.0.1/update.zip", "text/plain");
+    });
+    server.routes().Get("/stall.php", [&](const httplib::Request &, httplib::Response &response) {
+        server.stall(5000);
+        response.set_content("1.11|x@@@@", "text/plain");
+    });
+    server.start();
+    try {
+        FetchUpdateOffer(server.url(path), 300);
+        QFAIL("the check succeeded");
+    } catch (const OmbrolexError &error) {
+        QCOMPARE(error.message(), message);
+    }
+}
+
+void TestUpdateTransfer::downloadsPackageAndSignatureWithProgress()
+{
+    const QByteArray package = packageBytes(3 * 1024 * 1024);
+    LocalHttpServer server;
+    server.routes().Get("/files/新版 1.11.zip", [&](const httplib::Request &, httplib::Response &response) {
+        response.set_content(package.constData(), size_t(package.size()), "application/zip");
+    });
+    server.routes().Get("/files/新版 1.11.zip.sig", [](const httplib::Request &, httplib::Response &response) {
+        response.set_content("signature text", "text/plain");
+    });
+    server.start();
+
+    QTemporaryDir appDir;
+    const QString packagePath = QDir(appDir.path()).filePath(QStringLiteral("update/update.zip"));
+    TUpdateDownload download;
+    QList<std::pair<qint64, qint64>> steps;
+    connect(&download, &TUpdateDownload::progress, this,
+            [&](qint64 received, qint64 total) { steps.append({received, total}); });
+    download.start(server.url(QStringLiteral("/files/新版 1.11.zip")), packagePath);
+    QCOMPARE(download.wait(), TUpdateDownload::Outcome::Finished);
+
+    QCOMPARE(fileBytes(packagePath), package);
+    QCOMPARE(fileBytes(packagePath + QStringLiteral(".sig")), QByteArray("signature text"));
+    QVERIFY(!steps.isEmpty());
+    QCOMPARE(steps.last(), std::make_pair(qint64(package.size()), qint64(package.size())));
+    for (qsizetype i = 1; i < steps.size(); ++i)
+        QVERIFY(steps.at(i).first >= steps.at(i - 1).first);
+}
+
+void TestUpdateTransfer::cancelledDownloadLeavesNoPackage()
+{
+    const qsizetype total = 64 * 1024 * 1024;
+    LocalHttpServer server;
+    server.routes().Get("/update.zip", [&](const httplib::Request &, httplib::Response &response) {
+        response.set_content_provider(size_t(total), "application/zip",
+                                      [&](size_t offset, size_t length, httplib::DataSink &sink) {
+                                          if (server.stopping() || !sink.is_writable())
+                                              return false;
+                                          const std::string chunk(std::min<size_t>(length, 65536), 'x');
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                          Q_UNUSED(offset);
+                                          return sink.write(chunk.data(), chunk.size());
+                                      });
+    });
+    server.start();
+
+    QTemporaryDir appDir;
+    const QString packagePath = QDir(appDir.path()).filePath(QStringLiteral("update/update.zip"));
+    // A package of an earlier attempt must not survive either.
+    QDir().mkpath(QFileInfo(packagePath).absolutePath());
+    QFile stale(packagePath);
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write("stale");
+    stale.close();
+
+    TUpdateDownload download;
+    bool failed = false;
+    connect(&download, &TUpdateDownload::progress, &download, [&](qint64 received, qint64) {
+        if (received > 0)
+            download.cancel();
+    });
+    connect(&download, &TUpdateDownload::failed, this, [&] { failed = true; });
+    download.start(server.url(QStringLiteral("/update.zip")), packagePath);
+    QCOMPARE(download.wait(), TUpdateDownload::Outcome::Cancelled);
+    QVERIFY(!failed);
+    QVERIFY(!QFileInfo::exists(packagePath));
+    QVERIFY(!QFileInfo::exists(packagePath + QStringLiteral(".sig")));
+}
+
+void TestUpdateTransfer::brokenDownloads_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("a connection closed halfway fails the download")
+        << "/halfway.zip" << QStringLiteral("下载更新包失败：服务器中途断开了连接，数据没有收全");
+    QTest::newRow("a package without a signature fails the download")
+        << "/unsigned.zip" << QStringLiteral("下载更新包失败：服务器回答了错误 404 Not Found");
+    QTest::newRow("a missing package fails the download")
+        << "/absent.zip" << QStringLiteral("下载更新包失败：服务器回答了错误 404 Not Found");
+}
+
+void TestUpdateTransfer::brokenDownloads()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+
+    LocalHttpServer server;
+    server.routes().Get("/halfway.zip", [](const httplib::Request &, httplib::Response &response) {
+        response.set_content_provider(200000, "application/zip",
+                                      [](size_t offset, size_t, httplib::DataSink &sink) {
+                                          if (offset >= 100000)
+                                              return false;
+                                          const std::string chunk(100000, 'x');
+                                          return sink.write(chunk.data(), chunk.size());
+                                      });
+    });
+    server.routes().Get("/halfway.zip.sig", [](const httplib::Request &, httplib::Response &response) {
+        response.set_content("sig", "text/plain");
+    });
+    server.routes().Get("/unsigned.zip", [](const httplib::Request &, httplib::Response &response) {
+        response.set_content("PK", "application/zip");
+    });
+    server.start();
+
+    QTemporaryDir appDir;
+    const QString packagePath = QDir(appDir.path()).filePath(QStringLiteral("update/update.zip"));
+    TUpdateDownload download;
+    QString failure;
+    connect(&download, &TUpdateDownload::failed, this, [&](const QString &text) { failure = text; });
+    download.start(server.url(path), packagePath);
+    QCOMPARE(download.wait(), TUpdateDownload::Outcome::Failed);
+    QCOMPARE(failure, message);
+    QVERIFY(!QFileInfo::exists(packagePath));
+    QVERIFY(!QFileInfo::exists(packagePath + QStringLiteral(".sig")));
+}
+
+QTEST_GUILESS_MAIN(TestUpdateTransfer)
+#include "tst_updatetransfer.moc"

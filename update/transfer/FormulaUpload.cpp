@@ -1,0 +1,73 @@
+#include "update/transfer/FormulaUpload.h"
+
+#include "data/OmbrolexError.h"
+#include "update/transfer/AddressEncoding.h"
+#include "update/transfer/HttpTransfer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+
+TFormulaUpload::TFormulaUpload(QObject *parent) : QObject(parent) {}
+
+void TFormulaUpload::start(const QString &packagePath, const QUrl &url)
+{
+    auto *package = new QFile(packagePath);
+    if (!package->open(QIODevice::ReadOnly)) {
+        const QString reason = package->errorString();
+        delete package;
+        throw OmbrolexError(QStringLiteral("分享包“%1”无法读取：%2").arg(packagePath, reason));
+    }
+
+    auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart part;
+    // The file name travels as UTF-8 in the quoted parameter, as browsers send it.
+    const QByteArray fileName = QFileInfo(packagePath).fileName().toUtf8().replace('"', "%22");
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QByteArray("form-data; name=\"file\"; filename=\"") + fileName + '"');
+    part.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/zip"));
+    part.setBodyDevice(package);
+    package->setParent(multiPart);
+    multiPart->append(part);
+
+    delete m_transfer;
+    m_transfer = new THttpTransfer(this);
+    m_transfer->setTransferTimeout(m_transferTimeoutMs);
+    connect(m_transfer, &THttpTransfer::finished, this,
+            [this] { emit finished(QString::fromUtf8(m_transfer->body())); });
+    connect(m_transfer, &THttpTransfer::failed, this, &TFormulaUpload::failed);
+    connect(m_transfer, &THttpTransfer::cancelled, this,
+            [this] { emit failed(QStringLiteral("上传已取消")); });
+    m_transfer->post(url, multiPart);
+}
+
+void TFormulaUpload::cancel()
+{
+    if (m_transfer)
+        m_transfer->cancel();
+}
+
+void TFormulaUpload::wait()
+{
+    if (m_transfer)
+        m_transfer->wait();
+}
+
+QString UploadSharedFormula(const QString &packagePath, const QString &url, int transferTimeoutMs)
+{
+    TFormulaUpload upload;
+    upload.setTransferTimeout(transferTimeoutMs);
+    QString reply;
+    QString failure;
+    bool failedOnce = false;
+    QObject::connect(&upload, &TFormulaUpload::finished, [&](const QString &text) { reply = text; });
+    QObject::connect(&upload, &TFormulaUpload::failed, [&](const QString &message) {
+        failure = message;
+        failedOnce = true;
+    });
+    upload.start(packagePath, EncodeAddress(url));
+    upload.wait();
+    if (failedOnce)
+        throw OmbrolexError(QStringLiteral("分享上传失败：%1").arg(failure));
+    return reply;
+}

@@ -1,0 +1,41 @@
+// The share package: "信息.txt", the attachment copies and the ZIP built from
+// them in the share folder, and the whole share procedure that sends it.
+//
+// The info file is GBK text with CR LF after every line: the contact phone,
+// the message, the source, then every line of the custom formula file
+// unchanged. Attachments that exist are copied under their own names (a
+// later one of the same name wins); missing ones are left out silently. The
+// package is named after the contact phone and holds every file of the share
+// folder as it stood before the package was made. ShareFormula runs the
+// procedure and returns the server's reply; the share folder is gone
+// afterwards whether it succeeded or not.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+struct TShareRequest
+{
+    QString contactPhone;
+    QString message;            // the editor's EditMemo text, as typed
+    QString source;             // the editor's EditFormulaSourth text, as typed
+    QStringList attachments;    // full paths, in list order
+    QStringList customFormulaLines;
+};
+
+// The info file's bytes.
+QByteArray ShareInfoFileBytes(const TShareRequest &request);
+
+// The package's file name: the contact phone + ".zip". Characters a file
+// name cannot hold become "_", so the package always stays in the folder.
+QString SharePackageFileName(const QString &contactPhone);
+
+// Steps 2 to 4 in an existing, empty share folder; returns the package path.
+// Throws OmbrolexError.
+QString BuildSharePackage(const TShareRequest &request, const QString &shareFolder);
+
+// The whole share: folder made anew in tempFolder, package built, uploaded
+// to url, folder removed. Returns the reply text; throws OmbrolexError.
+QString ShareFormula(const TShareRequest &request, const QString &url, const QString &tempFolder,
+                     int transferTimeoutMs);

@@ -1,0 +1,121 @@
+#include "update/transfer/UpdateDownload.h"
+
+#include "data/OmbrolexError.h"
+#include "update/transfer/AddressEncoding.h"
+#include "update/transfer/HttpTransfer.h"
+#include "update/transfer/UpdateCheck.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+TUpdateDownload::TUpdateDownload(QObject *parent) : QObject(parent) {}
+
+TUpdateDownload::~TUpdateDownload() = default;
+
+THttpTransfer *TUpdateDownload::newTransfer()
+{
+    if (m_transfer)
+        m_transfer->deleteLater();
+    m_transfer = new THttpTransfer(this);
+    m_transfer->setUserAgent(UpdateUserAgent);
+    m_transfer->setTransferTimeout(m_transferTimeoutMs);
+    connect(m_transfer, &THttpTransfer::failed, this, [this](const QString &message) { end(Outcome::Failed, message); });
+    connect(m_transfer, &THttpTransfer::cancelled, this, [this] { end(Outcome::Cancelled); });
+    return m_transfer;
+}
+
+void TUpdateDownload::start(const QString &packageAddress, const QString &packagePath)
+{
+    m_packageUrl = EncodeAddress(packageAddress);
+    m_packagePath = packagePath;
+    m_outcome = Outcome::Running;
+
+    const QString folder = QFileInfo(packagePath).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw OmbrolexError(QStringLiteral("无法创建更新文件夹“%1”").arg(QDir::toNativeSeparators(folder)));
+    // A package or signature of an earlier attempt must not pass for this one.
+    QFile::remove(packagePath);
+    QFile::remove(packagePath + QStringLiteral(".sig"));
+    m_package = std::make_unique<QSaveFile>(packagePath);
+    if (!m_package->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw OmbrolexError(QStringLiteral("更新包文件“%1”无法创建：%2")
+                                .arg(QDir::toNativeSeparators(packagePath), m_package->errorString()));
+
+    THttpTransfer *transfer = newTransfer();
+    connect(transfer, &THttpTransfer::progress, this, &TUpdateDownload::progress);
+    connect(transfer, &THttpTransfer::finished, this, &TUpdateDownload::packageArrived);
+    transfer->get(m_packageUrl, m_package.get());
+}
+
+void TUpdateDownload::packageArrived()
+{
+    if (!m_package->commit()) {
+        end(Outcome::Failed, QStringLiteral("更新包文件“%1”无法保存：%2")
+                                 .arg(QDir::toNativeSeparators(m_packagePath), m_package->errorString()));
+        return;
+    }
+    m_package.reset();
+    THttpTransfer *transfer = newTransfer();
+    connect(transfer, &THttpTransfer::finished, this, &TUpdateDownload::signatureArrived);
+    transfer->get(QUrl::fromEncoded(m_packageUrl.toEncoded() + ".sig", QUrl::StrictMode));
+}
+
+void TUpdateDownload::signatureArrived()
+{
+    const QString signaturePath = m_packagePath + QStringLiteral(".sig");
+    QSaveFile signature(signaturePath);
+    const QByteArray bytes = m_transfer->body();
+    if (!signature.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || signature.write(bytes) != bytes.size()
+        || !signature.commit()) {
+        end(Outcome::Failed, QStringLiteral("签名文件“%1”无法保存：%2")
+                                 .arg(QDir::toNativeSeparators(signaturePath), signature.errorString()));
+        return;
+    }
+    end(Outcome::Finished);
+}
+
+void TUpdateDownload::cancel()
+{
+    if (m_outcome == Outcome::Running && m_transfer)
+        m_transfer->cancel();
+}
+
+TUpdateDownload::Outcome TUpdateDownload::wait()
+{
+    if (m_outcome != Outcome::Running)
+        return m_outcome;
+    QEventLoop loop;
+    connect(this, &TUpdateDownload::finished, &loop, &QEventLoop::quit);
+    connect(this, &TUpdateDownload::failed, &loop, &QEventLoop::quit);
+    connect(this, &TUpdateDownload::cancelled, &loop, &QEventLoop::quit);
+    loop.exec();
+    return m_outcome;
+}
+
+void TUpdateDownload::end(Outcome outcome, const QString &message)
+{
+    if (m_outcome != Outcome::Running)
+        return;
+    m_outcome = outcome;
+    if (outcome != Outcome::Finished) {
+        m_package.reset(); // an uncommitted save leaves no file
+        QFile::remove(m_packagePath);
+        QFile::remove(m_packagePath + QStringLiteral(".sig"));
+    }
+    switch (outcome) {
+    case Outcome::Finished:
+        emit finished();
+        break;
+    case Outcome::Failed:
+        emit failed(QStringLiteral("下载更新包失败：%1").arg(message));
+        break;
+    case Outcome::Cancelled:
+        emit cancelled();
+        break;
+    case Outcome::Running:
+        break;
+    }
+}
