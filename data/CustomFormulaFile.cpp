@@ -1,13 +1,13 @@
 #include "data/CustomFormulaFile.h"
 
 #include "data/CustomFormulaLine.h"
+#include "data/FileWriting.h"
 #include "data/FormulaList.h"
 #include "data/OmbrolexError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <memory>
 #include <set>
@@ -128,30 +128,12 @@ void TCustomFormulaLines::save(const QStringList &lines)
     requireReadable();
     const QByteArray bytes = CustomFormulaCodec::encode({m_encoding, lines}, m_path);
 
-    // QSaveFile writes beside the file and renames over it, so a crash, a
-    // full disk or a killed process leaves the old file or the new one.
-    QSaveFile file(m_path);
-    auto failed = [&] {
-        return OmbrolexError(QStringLiteral("无法保存自定义公式文件“%1”：%2。修改没有保存，文件保持原样。")
-                                 .arg(shown(m_path), file.errorString()));
-    };
-    // Unbuffered, because QSaveFile::commit() does not notice a failure of
-    // the final flush of its buffer and would rename a torn file into place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw failed();
-    // A short write (full disk, size limit) carries no reason; writing the
-    // rest makes the system give one.
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0) {
-            const OmbrolexError error = failed();
-            file.cancelWriting();
-            throw error;
-        }
-        done += written;
-    }
-    if (!file.commit())
-        throw failed();
+    // Written beside the file and renamed over it, so a crash, a full disk
+    // or a killed process leaves the old file or the new one.
+    const QString reason = FileWriting::saveWholeFile(m_path, bytes);
+    if (!reason.isEmpty())
+        throw OmbrolexError(QStringLiteral("无法保存自定义公式文件“%1”：%2。修改没有保存，文件保持原样。")
+                                .arg(shown(m_path), reason));
     m_lines = lines;
 }
 

@@ -1,10 +1,10 @@
 #include "data/IniFile.h"
 
+#include "data/FileWriting.h"
 #include "data/OmbrolexError.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -73,6 +73,10 @@ public:
         QFile file(fileName);
         if (!file.exists())
             return ini;
+        // Opening a FIFO would wait for a writer forever.
+        if (FileWriting::isSpecialFile(fileName))
+            throw OmbrolexError(QStringLiteral("无法读取文件“%1”：这不是普通文件。请把它删除或改名，再重新启动程序。")
+                                    .arg(nativePath(fileName)));
         if (!file.open(QIODevice::ReadOnly))
             throw OmbrolexError(QStringLiteral("无法读取文件“%1”：%2").arg(nativePath(fileName), file.errorString()));
         QByteArray bytes = file.readAll();
@@ -116,9 +120,9 @@ public:
             bytes += Utf8ByteOrderMark;
         for (const Line &line : m_lines)
             bytes += line.bytes + "\r\n";
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw OmbrolexError(QStringLiteral("无法写入文件“%1”：%2").arg(nativePath(fileName), file.errorString()));
+        const QString reason = FileWriting::saveWholeFile(fileName, bytes);
+        if (!reason.isEmpty())
+            throw OmbrolexError(QStringLiteral("无法写入文件“%1”：%2").arg(nativePath(fileName), reason));
     }
 
 private:
@@ -245,9 +249,16 @@ bool TIniFile::ReadBool(const QString &section, const QString &key, bool default
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    refuseLineBreaks(m_fileName, section, key, value);
+    WriteStrings({{section, key, value}});
+}
+
+void TIniFile::WriteStrings(const QList<TIniValue> &values)
+{
+    for (const TIniValue &value : values)
+        refuseLineBreaks(m_fileName, value.section, value.key, value.value);
     IniLines ini = IniLines::load(m_fileName);
-    ini.setValue(section, key, value);
+    for (const TIniValue &value : values)
+        ini.setValue(value.section, value.key, value.value);
     ini.save(m_fileName);
 }
 

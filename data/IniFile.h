@@ -3,9 +3,14 @@
 //
 // Every call goes to the file itself: a Read* loads the file and looks the key
 // up; a Write* loads the file, changes or adds one line and writes the whole
-// file back at once (through QSaveFile, so a failed write leaves the old file
-// as it was). Sections and keys match without regard to ASCII case; values
-// are read without surrounding blanks. Lines the program does not touch -
+// file back at once (written beside it and renamed over it, so a failed write
+// leaves the old file as it was). WriteStrings changes several keys in one
+// such write, so that two programs saving at the same moment leave the file
+// with the whole set of one of them. Only a regular file is read: a FIFO or
+// a device in its place is an error, not a wait.
+//
+// Sections and keys match without regard to ASCII case; values are read
+// without surrounding blanks. Lines the program does not touch -
 // comments, other sections, other keys, even bytes that are not valid text -
 // are written back byte for byte, only their line ends become CR LF.
 //
@@ -14,7 +19,15 @@
 // included, when written.
 #pragma once
 
+#include <QList>
 #include <QString>
+
+struct TIniValue
+{
+    QString section;
+    QString key;
+    QString value;
+};
 
 class TIniFile
 {
@@ -34,6 +47,8 @@ public:
     // Each writes the file at once, creating it when missing; a failure
     // throws OmbrolexError naming the file and the system's reason.
     void WriteString(const QString &section, const QString &key, const QString &value);
+    // All the values in one write: the file gets every one of them or none.
+    void WriteStrings(const QList<TIniValue> &values);
     void WriteInteger(const QString &section, const QString &key, int value);
     // Written as "1" or "0".
     void WriteBool(const QString &section, const QString &key, bool value);

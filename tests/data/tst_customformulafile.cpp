@@ -7,16 +7,13 @@
 #include "data/FormulaList.h"
 #include "data/OmbrolexError.h"
 #include "support/CatalogueFixture.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/resource.h>
-
-#include <csignal>
 
 namespace {
 
@@ -82,30 +79,6 @@ void apply(TCustomFormulaLines &lines, Operation operation, const QString &id, c
         break;
     }
 }
-
-// Keeps the file size limit for one scope, as a full disk would.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, SIG_DFL);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_old{};
-};
 
 } // namespace
 
@@ -494,34 +467,48 @@ void TestCustomFormulaFile::writingRefused()
     QCOMPARE(readBytes(path), original);
 }
 
+// The limit is counted from the size of the new file: "full" writes nothing,
+// "4 KB" stops inside it, "one short" misses the last byte.
 void TestCustomFormulaFile::failedSaveKeepsTheOldFile_data()
 {
     QTest::addColumn<bool>("folderIsAFile");
+    QTest::addColumn<QString>("limit");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("the folder of the file is a file") << true << QStringLiteral("Not a directory");
-    QTest::newRow("the disk fills while writing") << false << QStringLiteral("File too large");
+    QTest::newRow("the folder of the file is a file") << true << QString() << QStringLiteral("Not a directory");
+    QTest::newRow("the disk is full") << false << QStringLiteral("full") << QStringLiteral("File too large");
+    QTest::newRow("the disk fills after 4 KB") << false << QStringLiteral("4 KB") << QStringLiteral("File too large");
+    QTest::newRow("the disk fills one byte short")
+        << false << QStringLiteral("one short") << QStringLiteral("File too large");
 }
 
 void TestCustomFormulaFile::failedSaveKeepsTheOldFile()
 {
     QFETCH(bool, folderIsAFile);
+    QFETCH(QString, limit);
     QFETCH(QString, reason);
     QTemporaryDir dir;
     QString path = dir.filePath(FileName);
-    const QStringList before{QStringLiteral("// 旧文件"), wuhanLine("50001")};
+    QStringList before{QStringLiteral("// 旧文件")};
+    for (int i = 0; i < 300; ++i)
+        before << QStringLiteral("// 第%1行注释").arg(i);
+    before << wuhanLine("50001");
     const QByteArray original = gbk(crlf(before));
+    QVERIFY(original.size() > 4096);
     writeBytes(path, original);
     if (folderIsAFile)
         path = dir.filePath(FileName + QStringLiteral("/") + FileName);
+    const qsizetype newSize = gbk(crlf(before << wuhanLine("50002"))).size();
+    const rlim_t bytes = limit == QLatin1String("full")  ? 0
+                         : limit == QLatin1String("4 KB") ? 4096
+                                                          : rlim_t(newSize - 1);
 
     TCustomFormulaLines lines(path);
     lines.LoadCustomFormulas();
     const QStringList loaded = lines.lines();
     QString message;
     try {
-        // No output while the limit holds: the test log may be a file too.
-        FileSizeLimit limit(folderIsAFile ? RLIM_INFINITY : rlim_t(original.size() + 8));
+        FileSizeLimit fileSizeLimit(folderIsAFile ? RLIM_INFINITY : bytes);
         lines.AppendCustomFormula(wuhan());
     } catch (const OmbrolexError &error) {
         message = error.message();
