@@ -15,12 +15,15 @@
 #include "data/FormulaDatabase.h"
 #include "data/FormulaList.h"
 #include "data/FormulaNavigator.h"
+#include "data/LastData.h"
 #include "data/TemporaryDatabase.h"
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -110,6 +113,7 @@ public:
     void Recalculate();
     void SaveLastData();
     void LoadLastData();
+    TLastData lastDataOnScreen() const;
     // The picture export of the six save entries; tag 1 BMP, 2 JPG, 3 PNG.
     void BMP1Click(int tag);
 
@@ -130,6 +134,7 @@ protected:
 
 private:
     bool ReadInputValue(QLineEdit *edit, double &target, const QString &label);
+    std::array<QLineEdit *, 5> inputEdits() const;
     void applyOutcome(const TCalculationOutcome &outcome);
     SaveDialogResult runSaveDialog(const QString &suggestedName, int type);
     void buildControls();
@@ -168,6 +173,10 @@ private:
     bool m_created = false;
     bool m_idleScheduled = false;
     bool m_started = false;
+    // Whether LoadLastData put the saved state on screen, and what the
+    // screen showed when start-up ended; SaveLastData writes by these.
+    bool m_lastDataRestored = false;
+    std::optional<TLastData> m_lastDataBaseline;
     // The list a left mouse button was pressed in, until its release.
     QListWidget *m_listPressed = nullptr;
     int m_rowAtPress = -1;

@@ -237,14 +237,34 @@ QString TIniFile::ReadString(const QString &section, const QString &key, const Q
 
 int TIniFile::ReadInteger(const QString &section, const QString &key, int defaultValue) const
 {
-    bool ok = false;
-    const int value = ReadString(section, key, QString()).toInt(&ok, 10);
-    return ok ? value : defaultValue;
+    return IntegerValue(ReadString(section, key, QString()), defaultValue);
 }
 
 bool TIniFile::ReadBool(const QString &section, const QString &key, bool defaultValue) const
 {
-    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+    return BoolValue(ReadString(section, key, QString()), defaultValue);
+}
+
+QStringList TIniFile::ReadStrings(const QList<TIniValue> &keysWithDefaults) const
+{
+    const IniLines ini = IniLines::load(m_fileName);
+    QStringList values;
+    values.reserve(keysWithDefaults.size());
+    for (const TIniValue &key : keysWithDefaults)
+        values.append(ini.value(key.section, key.key).value_or(key.value));
+    return values;
+}
+
+int TIniFile::IntegerValue(const QString &text, int defaultValue)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : defaultValue;
+}
+
+bool TIniFile::BoolValue(const QString &text, bool defaultValue)
+{
+    return IntegerValue(text, defaultValue ? 1 : 0) != 0;
 }
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)

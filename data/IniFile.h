@@ -21,6 +21,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct TIniValue
 {
@@ -43,6 +44,13 @@ public:
     int ReadInteger(const QString &section, const QString &key, int defaultValue) const;
     // True for any integer other than 0; the default when not an integer.
     bool ReadBool(const QString &section, const QString &key, bool defaultValue) const;
+    // Several values from one reading of the file, so that they belong
+    // together even while another program writes it; each value given is the
+    // default of its key.
+    QStringList ReadStrings(const QList<TIniValue> &keysWithDefaults) const;
+    // The integer and boolean readings of a value read as text.
+    static int IntegerValue(const QString &text, int defaultValue);
+    static bool BoolValue(const QString &text, bool defaultValue);
 
     // Each writes the file at once, creating it when missing; a failure
     // throws OmbrolexError naming the file and the system's reason.
