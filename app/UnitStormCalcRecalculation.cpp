@@ -4,6 +4,7 @@
 
 #include "app/BalloonHint.h"
 #include "app/FormulaPanel.h"
+#include "app/MemoText.h"
 #include "calc/Recalculation.h"
 
 #include <QComboBox>
@@ -52,7 +53,7 @@ void TFormStormCalc::Recalculate()
         throw;
     }
     applyOutcome(m_calculation.Outcome);
-    Memo_Result->setPlainText(m_calculation.Outcome.report);
+    Memo_Result->setPlainText(MemoText::of(m_calculation.Outcome.report));
 }
 
 void TFormStormCalc::applyOutcome(const TCalculationOutcome &outcome)
