@@ -377,8 +377,8 @@ void TFormStormCalc::FormCreate()
     } catch (const OmbrolexError &error) {
         // Without the idle handler the catalogue is never opened; the
         // window still opens.
-        QTimer::singleShot(0, this, [message = error.message()] {
-            MessageBoxes::showErrorWithCaption(nullptr, QApplication::applicationName(), message);
+        QTimer::singleShot(0, this, [this, message = error.message()] {
+            MessageBoxes::showErrorWithCaption(this, QApplication::applicationName(), message);
         });
     }
 }
@@ -398,12 +398,22 @@ void TFormStormCalc::FirstIdle()
         if (OpenFormulaDatabase())
             LoadLastData();
     } catch (const OmbrolexError &error) {
+        m_lastDataBaseline = lastDataOnScreen();
         MessageBoxes::showError(this, error.message());
         m_started = true;
         return;
     }
-    setWindowTitle(QStringLiteral("霁川衡流(Ver%1)").arg(Ombrolex::Version));
+    m_lastDataBaseline = lastDataOnScreen();
+    // Without its custom file the catalogue still works; the caption keeps
+    // saying why the user's formulas are missing, the box says where to mend.
+    const QString customFileError = m_session.customLines().loadError();
+    QString caption = QStringLiteral("霁川衡流(Ver%1)").arg(Ombrolex::Version);
+    if (!customFileError.isEmpty())
+        caption += QStringLiteral(" [自定义公式文件有误，未载入]");
+    setWindowTitle(caption);
     m_started = true;
+    if (!customFileError.isEmpty())
+        MessageBoxes::showError(this, customFileError);
 }
 
 void TFormStormCalc::showUncaughtError(const QString &message)

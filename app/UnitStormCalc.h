@@ -11,6 +11,7 @@
 #include "calc/CoreSession.h"
 #include "data/AppPaths.h"
 #include "data/CatalogueResource.h"
+#include "data/LastData.h"
 #include "data/OmbrolexError.h"
 
 #include <QMainWindow>
@@ -19,6 +20,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -107,6 +109,7 @@ public:
     void Recalculate();
     void SaveLastData();
     void LoadLastData();
+    TLastData lastDataOnScreen() const;
     // The picture export of the six save entries; tag 1 BMP, 2 JPG, 3 PNG.
     void BMP1Click(int tag);
     // The report as text on the clipboard.
@@ -186,6 +189,10 @@ private:
     bool m_created = false;
     bool m_idleScheduled = false;
     bool m_started = false;
+    // Whether LoadLastData put the saved state on screen, and what the
+    // screen showed when start-up ended; SaveLastData writes by these.
+    bool m_lastDataRestored = false;
+    std::optional<TLastData> m_lastDataBaseline;
     // The list a left mouse button was pressed in, until its release.
     QListWidget *m_listPressed = nullptr;
     int m_rowAtPress = -1;

@@ -2,98 +2,90 @@
 
 #include "app/UnitStormCalc.h"
 
-#include "data/IniFile.h"
+#include "app/widgets/ListRows.h"
+#include "data/LastData.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 
-namespace {
-
-const QString LastData = QStringLiteral("LASTDATA");
-const QString Options = QStringLiteral("OPTIONS");
-const QString KeyProvince = QStringLiteral("省");
-const QString KeyCity = QStringLiteral("市");
-const QString KeyFormula = QStringLiteral("公式编号");
-const QString KeyShowArea = QStringLiteral("显示适用范围图示");
-
-int rowOf(const QListWidget *list, const QString &text)
+TLastData TFormStormCalc::lastDataOnScreen() const
 {
-    for (int row = 0; row < list->count(); ++row) {
-        if (list->item(row)->text() == text)
-            return row;
-    }
-    return -1;
+    TLastData data;
+    // With nothing selected (the catalogue never opened) the keys go empty.
+    data.province = ListBoxProvince->currentItem() ? ListBoxProvince->currentItem()->text() : QString();
+    data.city = ListBoxCity->currentItem() ? ListBoxCity->currentItem()->text() : QString();
+    data.formulaIndex = ComboBoxFormulaInCity->currentIndex();
+    const auto edits = inputBoxes();
+    for (size_t i = 0; i < edits.size(); ++i)
+        data.inputs[i] = edits[i]->text();
+    data.showAreaDefine = menu_ShowAreaDefine->isChecked();
+    return data;
 }
 
-} // namespace
-
-struct InputKey
-{
-    const char16_t *key;
-    QLineEdit *TFormStormCalc::*edit;
-};
-
-static const InputKey InputKeys[] = {
-    {u"重现期", &TFormStormCalc::EditRepeatYear},
-    {u"降雨历时", &TFormStormCalc::EditStormTime},
-    {u"流量校正系数", &TFormStormCalc::EditFlowK},
-    {u"汇水面积", &TFormStormCalc::EditFlowArea},
-    {u"综合径流系数", &TFormStormCalc::EditRunoffCoefficient},
-};
-
+// A session that restored the state saves all of it. One that did not (start
+// failed, or the saved selection lies in a custom file that did not load)
+// saves only what the user changed after start-up, and a session that never
+// reached the first idle moment saves nothing: the user's saved state is not
+// overwritten by defaults.
 void TFormStormCalc::SaveLastData()
 {
-    TIniFile ini(paths().OptionsIniPath);
-    // With nothing selected (the catalogue never opened) the keys go empty.
-    ini.WriteString(LastData, KeyProvince, ListBoxProvince->currentItem() ? ListBoxProvince->currentItem()->text() : QString());
-    ini.WriteString(LastData, KeyCity, ListBoxCity->currentItem() ? ListBoxCity->currentItem()->text() : QString());
-    ini.WriteInteger(LastData, KeyFormula, ComboBoxFormulaInCity->currentIndex());
-    for (const InputKey &input : InputKeys)
-        ini.WriteString(LastData, QString::fromUtf16(input.key), (this->*input.edit)->text());
-    ini.WriteBool(Options, KeyShowArea, menu_ShowAreaDefine->isChecked());
+    if (m_lastDataRestored) {
+        lastDataOnScreen().write(paths().OptionsIniPath);
+        return;
+    }
+    if (m_lastDataBaseline)
+        lastDataOnScreen().write(paths().OptionsIniPath, &*m_lastDataBaseline);
 }
 
 void TFormStormCalc::LoadLastData()
 {
-    const TIniFile ini(paths().OptionsIniPath);
-    menu_ShowAreaDefine->setChecked(ini.ReadBool(Options, KeyShowArea, true));
+    const TLastData saved = TLastData::read(paths().OptionsIniPath);
+    menu_ShowAreaDefine->setChecked(saved.showAreaDefine);
 
-    for (const InputKey &input : InputKeys) {
-        const QString value = ini.ReadString(LastData, QString::fromUtf16(input.key), QString());
+    const auto edits = inputBoxes();
+    for (size_t i = 0; i < edits.size(); ++i) {
+        const QString &value = saved.inputs[i];
         if (value.trimmed().isEmpty())
             continue;
-        (this->*input.edit)->setText(value);
-        if (input.edit == &TFormStormCalc::EditRepeatYear) {
+        edits[i]->setText(value);
+        if (edits[i] == EditRepeatYear) {
             const QSignalBlocker blocker(ComboBoxRepeatYear);
             ComboBoxRepeatYear->setCurrentIndex(ComboBoxRepeatYear->findText(value, Qt::MatchExactly));
         }
     }
     Recalculate();
 
-    const QString province = ini.ReadString(LastData, KeyProvince, QString());
-    if (!province.trimmed().isEmpty())
-        selectRow(ListBoxProvince, rowOf(ListBoxProvince, province));
+    // A saved place that is not listed while the custom file is off may be
+    // one of the user's own formulas: it is kept for the next start.
+    const bool customFileOff = !m_session.customLines().loadError().isEmpty();
+    auto fellBack = [&](const QString &savedText) {
+        m_lastDataRestored = !customFileOff || savedText.trimmed().isEmpty();
+    };
+
+    if (!saved.province.trimmed().isEmpty())
+        selectRow(ListBoxProvince, RowOfText(ListBoxProvince, saved.province));
     if (ListBoxProvince->currentRow() < 0) {
         selectRow(ListBoxProvince, 0);
         ListBoxProvinceClick();
+        fellBack(saved.province);
         return;
     }
     ListBoxProvinceClick();
 
-    const QString city = ini.ReadString(LastData, KeyCity, QString());
-    if (!city.trimmed().isEmpty())
-        selectRow(ListBoxCity, rowOf(ListBoxCity, city));
+    if (!saved.city.trimmed().isEmpty())
+        selectRow(ListBoxCity, RowOfText(ListBoxCity, saved.city));
     if (ListBoxCity->currentRow() < 0) {
         selectRow(ListBoxCity, 0);
         ListBoxCityClick();
+        fellBack(saved.city);
         return;
     }
     ListBoxCityClick();
 
     // A saved number that is no item of the box selects the first formula.
-    int formula = ini.ReadInteger(LastData, KeyFormula, 0);
+    int formula = saved.formulaIndex;
     if (formula < 0 || formula >= ComboBoxFormulaInCity->count())
         formula = 0;
     {
@@ -101,4 +93,5 @@ void TFormStormCalc::LoadLastData()
         ComboBoxFormulaInCity->setCurrentIndex(formula);
     }
     Recalculate();
+    m_lastDataRestored = true;
 }

@@ -3,6 +3,7 @@
 #include "app/UnitStormCalc.h"
 
 #include "app/widgets/BalloonHint.h"
+#include "app/MemoText.h"
 #include "app/widgets/FormulaPanel.h"
 #include "calc/InputFields.h"
 
@@ -113,7 +114,7 @@ void TFormStormCalc::Recalculate()
         // The panel may already show the new formula; the memo stays empty.
         throw OmbrolexError(*m_lastOutcome.error);
     }
-    Memo_Result->setPlainText(m_lastOutcome.report);
+    Memo_Result->setPlainText(MemoText::of(m_lastOutcome.report));
     Memo_Result->verticalScrollBar()->setValue(scrolled);
 }
 

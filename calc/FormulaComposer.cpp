@@ -26,16 +26,36 @@ bool IsDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+// Each step below builds a new text in one pass: inserting or replacing in
+// place moves the rest of the text each time, which a formula of a million
+// characters turns into minutes.
+
 // A coefficient written right before a bracket multiplies it: 2011(1+…)
 // becomes 2011*(1+…).
 void InsertProductBeforeBrackets(QString &expression)
 {
-    for (qsizetype i = 1; i < expression.size(); ++i) {
-        if (expression[i] == QLatin1Char('(') && IsDigit(expression[i - 1])) {
-            expression.insert(i, QLatin1Char('*'));
-            ++i;
-        }
+    QString result;
+    result.reserve(expression.size() + expression.size() / 8);
+    for (qsizetype i = 0; i < expression.size(); ++i) {
+        if (i > 0 && expression[i] == QLatin1Char('(') && IsDigit(expression[i - 1]))
+            result += QLatin1Char('*');
+        result += expression[i];
     }
+    expression = std::move(result);
+}
+
+// Every "p" or "P" becomes "*p".
+void MarkProducts(QString &expression)
+{
+    QString result;
+    result.reserve(expression.size() + expression.size() / 8);
+    for (const QChar c : std::as_const(expression)) {
+        if (c == QLatin1Char('p') || c == QLatin1Char('P'))
+            result += QLatin1String("*p");
+        else
+            result += c;
+    }
+    expression = std::move(result);
 }
 
 // "lg*p" (after every P became "*p") becomes the evaluator's logarithm. A
@@ -43,17 +63,22 @@ void InsertProductBeforeBrackets(QString &expression)
 // without the "*" the coefficient would be left over and silently ignored.
 void ReplaceLogarithm(QString &expression, QLatin1String written, const QString &evaluated)
 {
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype at = expression.indexOf(written, from, Qt::CaseInsensitive);
-        if (at < 0)
-            return;
-        QString replacement = evaluated;
-        if (at > 0 && IsDigit(expression[at - 1]))
-            replacement.prepend(QLatin1Char('*'));
-        expression.replace(at, written.size(), replacement);
-        from = at + replacement.size();
+    if (!expression.contains(written, Qt::CaseInsensitive))
+        return;
+    QString result;
+    result.reserve(expression.size() + expression.size() / 4);
+    const QStringView text(expression);
+    for (qsizetype i = 0; i < text.size();) {
+        if (text.sliced(i).startsWith(written, Qt::CaseInsensitive)) {
+            if (!result.isEmpty() && IsDigit(result.back()))
+                result += QLatin1Char('*');
+            result += evaluated;
+            i += written.size();
+        } else {
+            result += text[i++];
+        }
     }
+    expression = std::move(result);
 }
 
 void PostProcess(QString &expression)
@@ -61,7 +86,7 @@ void PostProcess(QString &expression)
     // The order matters: the brackets written for lg and ln below must not
     // receive a "*" from the first step.
     InsertProductBeforeBrackets(expression);
-    expression.replace(QLatin1Char('p'), QLatin1String("*p"), Qt::CaseInsensitive);
+    MarkProducts(expression);
     ReplaceLogarithm(expression, QLatin1String("lg*p"), QStringLiteral("(10gP)"));
     ReplaceLogarithm(expression, QLatin1String("ln*p"), QStringLiteral("(egP)"));
 }

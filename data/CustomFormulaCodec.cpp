@@ -120,6 +120,23 @@ std::vector<QByteArray> splitLines(const QByteArray &body, TCustomFileEncoding e
     return lines;
 }
 
+// UTF-32 and UTF-16 without a mark would otherwise be read as GBK or UTF-16
+// and end in a message about fields that points the wrong way. GBK and UTF-8
+// text holds no zero byte; UTF-16 and UTF-32 text of this file is full of
+// them.
+void refuseUnsupportedEncoding(const QByteArray &bytes, const QString &path)
+{
+    const QString advice = QStringLiteral("请把文件另存为ANSI、带BOM的UTF-8或带BOM的UTF-16编码，再重新启动程序。");
+    if (bytes.startsWith(QByteArrayLiteral("\xFF\xFE\x00\x00")) || bytes.startsWith(QByteArrayLiteral("\x00\x00\xFE\xFF")))
+        throw OmbrolexError(QStringLiteral("自定义公式文件“%1”是UTF-32编码，本程序不支持这种编码。%2")
+                                .arg(QDir::toNativeSeparators(path), advice));
+    const bool marked = bytes.startsWith(QByteArrayLiteral("\xFF\xFE")) || bytes.startsWith(QByteArrayLiteral("\xFE\xFF"));
+    if (!marked && bytes.contains('\0'))
+        throw OmbrolexError(QStringLiteral("自定义公式文件“%1”含有零字节，看来是没有字节顺序标记（BOM）的UTF-16或UTF-32编码，"
+                                           "本程序不支持这种编码。%2")
+                                .arg(QDir::toNativeSeparators(path), advice));
+}
+
 } // namespace
 
 QString encodingName(TCustomFileEncoding encoding)
@@ -139,6 +156,7 @@ QString encodingName(TCustomFileEncoding encoding)
 
 TCustomFileText decode(const QByteArray &bytes, const QString &path)
 {
+    refuseUnsupportedEncoding(bytes, path);
     TCustomFileText text;
     QByteArray body = bytes;
     for (const Layout &layout : Layouts) {

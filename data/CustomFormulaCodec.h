@@ -6,6 +6,8 @@
 // line; written lines all end with CR LF, after the mark of the encoding.
 // Bytes that do not decode, or characters the encoding cannot hold, are
 // errors: replacing them would garble the user's lines on the next save.
+// UTF-32, and UTF-16 or UTF-32 without a mark (zero bytes in a file without a
+// UTF-16 mark), are refused as encodings the program does not read.
 #pragma once
 
 #include <QByteArray>

@@ -1,13 +1,14 @@
 #include "data/CustomFormulaFile.h"
 
 #include "data/CustomFormulaLine.h"
+#include "data/FileWriting.h"
 #include "data/FormulaList.h"
 #include "data/OmbrolexError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QSet>
 
 #include <memory>
 #include <set>
@@ -99,6 +100,10 @@ void TCustomFormulaLines::LoadCustomFormulas()
         return;
     }
     try {
+        // Opening a FIFO would wait for a writer forever.
+        if (FileWriting::isSpecialFile(m_path))
+            throw OmbrolexError(QStringLiteral("无法读取自定义公式文件“%1”：这不是普通文件。请把它删除或改名，再重新启动程序。")
+                                    .arg(shown(m_path)));
         QFile file(m_path);
         if (!file.open(QIODevice::ReadOnly))
             throw OmbrolexError(QStringLiteral("无法读取自定义公式文件“%1”：%2").arg(shown(m_path), file.errorString()));
@@ -108,10 +113,12 @@ void TCustomFormulaLines::LoadCustomFormulas()
         TCustomFileText text = CustomFormulaCodec::decode(bytes, m_path);
         m_lines = std::move(text.lines);
         m_encoding = text.encoding;
+        index();
         m_loadError.clear();
     } catch (const OmbrolexError &error) {
         m_loadError = error.message();
-        throw;
+        m_lines.clear();
+        clearIndex();
     }
 }
 
@@ -128,37 +135,20 @@ void TCustomFormulaLines::save(const QStringList &lines)
     requireReadable();
     const QByteArray bytes = CustomFormulaCodec::encode({m_encoding, lines}, m_path);
 
-    // QSaveFile writes beside the file and renames over it, so a crash, a
-    // full disk or a killed process leaves the old file or the new one.
-    QSaveFile file(m_path);
-    auto failed = [&] {
-        return OmbrolexError(QStringLiteral("无法保存自定义公式文件“%1”：%2。修改没有保存，文件保持原样。")
-                                 .arg(shown(m_path), file.errorString()));
-    };
-    // Unbuffered, because QSaveFile::commit() does not notice a failure of
-    // the final flush of its buffer and would rename a torn file into place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw failed();
-    // A short write (full disk, size limit) carries no reason; writing the
-    // rest makes the system give one.
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0) {
-            const OmbrolexError error = failed();
-            file.cancelWriting();
-            throw error;
-        }
-        done += written;
-    }
-    if (!file.commit())
-        throw failed();
+    // Written beside the file and renamed over it, so a crash, a full disk
+    // or a killed process leaves the old file or the new one.
+    const QString reason = FileWriting::saveWholeFile(m_path, bytes);
+    if (!reason.isEmpty())
+        throw OmbrolexError(QStringLiteral("无法保存自定义公式文件“%1”：%2。修改没有保存，文件保持原样。")
+                                .arg(shown(m_path), reason));
     m_lines = lines;
+    index();
 }
 
 QString TCustomFormulaLines::AppendCustomFormula(const TCustomFormulaValues &values)
 {
     std::set<qint64> used;
-    QStringList hidden;
+    QSet<QString> hidden;
     bool firstHiddenLine = true;
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         const Kind kind = CustomFormulaLine::kind(m_lines[i]);
@@ -174,7 +164,8 @@ QString TCustomFormulaLines::AppendCustomFormula(const TCustomFormulaValues &val
         // it is added, so it is not free either; only the first hidden-ids
         // line hides anything.
         if (kind == Kind::HiddenIds && firstHiddenLine) {
-            hidden = fields.mid(1);
+            const QStringList ids = fields.mid(1);
+            hidden = QSet<QString>(ids.begin(), ids.end());
             firstHiddenLine = false;
         }
     }
@@ -232,97 +223,96 @@ bool TCustomFormulaLines::HideCatalogueFormula(const QString &id)
     return true;
 }
 
-std::vector<TCustomFormulaLines::FormulaFields> TCustomFormulaLines::formulaFields(const QString *province) const
+void TCustomFormulaLines::clearIndex()
 {
-    std::vector<FormulaFields> result;
-    for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        if (CustomFormulaLine::kind(m_lines[i]) != Kind::Formula)
-            continue;
-        QStringList fields = CustomFormulaLine::fields(m_lines[i]);
-        if (fields.size() < 2)
-            throw tooFewFields(m_path, i, fields.size());
-        if (province) {
-            if (fields[1].trimmed() != *province)
-                continue;
-            if (fields.size() < 3)
-                throw tooFewFields(m_path, i, fields.size());
-        }
-        result.push_back({i, std::move(fields)});
-    }
-    return result;
+    m_formulas.clear();
+    m_provinces.clear();
+    m_cities.clear();
+    m_placeLines.clear();
+    m_hiddenIds.clear();
+    m_cityListHiddenIds.clear();
 }
 
-QStringList TCustomFormulaLines::provinces() const
+void TCustomFormulaLines::index()
 {
-    QStringList result;
-    for (const FormulaFields &line : formulaFields()) {
-        const QString province = line.fields[1].trimmed();
-        if (!result.contains(province))
-            result.append(province);
+    clearIndex();
+    bool hiddenFound = false;
+    bool cityListHiddenFound = false;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const QString &line = m_lines[i];
+        if (!cityListHiddenFound && line.trimmed().startsWith(QLatin1Char('0'))) {
+            m_cityListHiddenIds = CustomFormulaLine::fields(line).mid(1);
+            cityListHiddenFound = true;
+        }
+        const Kind kind = CustomFormulaLine::kind(line);
+        if (kind == Kind::HiddenIds && !hiddenFound) {
+            m_hiddenIds = CustomFormulaLine::fields(line).mid(1);
+            hiddenFound = true;
+        }
+        if (kind != Kind::Formula)
+            continue;
+
+        FormulaEntry entry;
+        entry.fields = CustomFormulaLine::fields(line);
+        if (entry.fields.size() < FormulaFieldCount)
+            throw tooFewFields(m_path, i, entry.fields.size());
+        bool ok = false;
+        entry.formCode = entry.fields[3].trimmed().toInt(&ok);
+        if (!ok)
+            throw notAnInteger(m_path, i, 4, QStringLiteral("公式形式代码"), entry.fields[3].trimmed());
+        entry.province = entry.fields[1].trimmed();
+        entry.city = entry.fields[2].trimmed();
+
+        auto province = m_placeLines.find(entry.province);
+        if (province == m_placeLines.end()) {
+            m_provinces.append(entry.province);
+            province = m_placeLines.insert(entry.province, {});
+        }
+        auto city = province->find(entry.city);
+        if (city == province->end()) {
+            m_cities[entry.province].append(entry.city);
+            city = province->insert(entry.city, {});
+        }
+        city->push_back(m_formulas.size());
+        m_formulas.push_back(std::move(entry));
     }
-    return result;
 }
 
 QStringList TCustomFormulaLines::cities(const QString &province) const
 {
-    QStringList result;
-    for (const FormulaFields &line : formulaFields(&province)) {
-        const QString city = line.fields[2].trimmed();
-        if (!result.contains(city))
-            result.append(city);
-    }
-    return result;
+    return m_cities.value(province);
 }
 
-QStringList TCustomFormulaLines::cityListHiddenIds() const
-{
-    for (const QString &line : m_lines) {
-        if (line.trimmed().startsWith(QLatin1Char('0')))
-            return CustomFormulaLine::fields(line).mid(1);
-    }
-    return {};
-}
-
-QStringList TCustomFormulaLines::hiddenIds() const
-{
-    for (const QString &line : m_lines) {
-        if (CustomFormulaLine::kind(line) == Kind::HiddenIds)
-            return CustomFormulaLine::fields(line).mid(1);
-    }
-    return {};
-}
-
+// The records of one id give way to its later lines: what stays is the
+// catalogue records of ids no line of the city carries, then the last line of
+// each id in the order of those last lines; hidden ids go from both. One pass
+// over the list and one over the city's lines.
 void TCustomFormulaLines::mergeCity(TFormulaList &list, const QString &province, const QString &city) const
 {
-    std::vector<std::unique_ptr<TFormulaObject>> records;
-    for (const FormulaFields &line : formulaFields(&province)) {
-        const qsizetype i = line.index;
-        const QStringList &fields = line.fields;
-        if (fields[2].trimmed() != city)
+    const std::vector<size_t> positions = m_placeLines.value(province).value(city);
+    const QSet<QString> hidden(m_hiddenIds.begin(), m_hiddenIds.end());
+    QSet<QString> gone = hidden;
+    QHash<QString, size_t> lastLineOf;
+    for (size_t i = 0; i < positions.size(); ++i)
+        lastLineOf.insert(m_formulas[positions[i]].fields[0].trimmed(), i);
+    for (auto it = lastLineOf.cbegin(); it != lastLineOf.cend(); ++it)
+        gone.insert(it.key());
+    list.removeAll(gone);
+
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const FormulaEntry &entry = m_formulas[positions[i]];
+        const QString id = entry.fields[0].trimmed();
+        if (lastLineOf.value(id) != i || hidden.contains(id))
             continue;
-        if (fields.size() < FormulaFieldCount)
-            throw tooFewFields(m_path, i, fields.size());
-
         auto record = std::make_unique<TFormulaObject>();
-        bool ok = false;
-        record->Formula_Type = fields[3].trimmed().toInt(&ok);
-        if (!ok)
-            throw notAnInteger(m_path, i, 4, QStringLiteral("公式形式代码"), fields[3].trimmed());
-        record->id = fields[0].trimmed();
-        record->a1 = fields[4].trimmed();
-        record->c = fields[5].trimmed();
-        record->a1c = fields[6].trimmed();
-        record->b = fields[7].trimmed();
-        record->n = fields[8].trimmed();
+        record->id = id;
+        record->Formula_Type = entry.formCode;
+        record->a1 = entry.fields[4].trimmed();
+        record->c = entry.fields[5].trimmed();
+        record->a1c = entry.fields[6].trimmed();
+        record->b = entry.fields[7].trimmed();
+        record->n = entry.fields[8].trimmed();
         record->A_title = QStringLiteral("自定义");
-        records.push_back(std::move(record));
-    }
-
-    for (auto &record : records) {
-        const QString id = record->id;
-        list.removeAll(id);
         list.append(id, std::move(record));
     }
-    for (const QString &id : hiddenIds())
-        list.removeAll(id);
 }

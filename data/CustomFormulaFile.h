@@ -9,15 +9,24 @@
 // memory and file still agree. Comments and blank lines pass through every
 // operation untouched.
 //
+// A file that does not load - unreadable, in an encoding the program does not
+// read, or with a formula line it cannot use - switches the user's formulas
+// off: no lines, nothing hidden, the catalogue as it is, and every save
+// refused so that the file the user has to mend is never overwritten.
+// loadError() says why, naming the file and the line, until a later load
+// succeeds.
+//
 // The readers give the main window what its lists need, so no window code
 // parses lines: the provinces and cities the file names, the hidden ids as
 // the city list reads them, and the merge of a city's lines into the records
-// loaded from the catalogue. A line a reader cannot use is an error naming
-// the file and the line.
+// loaded from the catalogue. The lines are parsed once per load or save and
+// looked up by province and city, so a large file costs its size once and
+// each list only what it shows.
 #pragma once
 
 #include "data/CustomFormulaCodec.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -53,10 +62,11 @@ public:
     TCustomFileEncoding encoding() const { return m_encoding; }
 
     // Reads the file when there is one; without a file the lines stay as
-    // they were. A file that cannot be read leaves the lines as they were
-    // and blocks every save until a later load succeeds, so that the file the
-    // user has to mend is never overwritten.
+    // they were. A file that does not load raises nothing: it empties the
+    // lines and sets loadError().
     void LoadCustomFormulas();
+    // Why the last load failed, or empty.
+    const QString &loadError() const { return m_loadError; }
 
     // Appends a formula line under the smallest free user id, saves, and
     // returns the id.
@@ -71,30 +81,35 @@ public:
     bool HideCatalogueFormula(const QString &id);
 
     // Field 2 of every formula line, trimmed, first appearance first.
-    QStringList provinces() const;
-    // Field 3, trimmed, of the formula lines whose field 2 is the province.
+    const QStringList &provinces() const { return m_provinces; }
+    // Field 3, trimmed, of the formula lines whose field 2 is the province,
+    // first appearance first.
     QStringList cities(const QString &province) const;
     // The fields after the first of the first line whose trimmed text begins
     // with "0". The city list has always read hidden ids this way, which can
     // take a formula line such as "07|…" where the merge would not.
-    QStringList cityListHiddenIds() const;
+    const QStringList &cityListHiddenIds() const { return m_cityListHiddenIds; }
     // The fields after the first of the first hidden-ids line, untrimmed.
-    QStringList hiddenIds() const;
+    const QStringList &hiddenIds() const { return m_hiddenIds; }
     // Adds the city's formula lines to the catalogue records already in the
     // list (in file order, each replacing the records of its id and going to
-    // the end), then removes every hidden id. Every line of the city is read
-    // before the list is touched, so a bad line leaves the list as it was.
+    // the end), then removes every hidden id.
     void mergeCity(TFormulaList &list, const QString &province, const QString &city) const;
 
 private:
-    struct FormulaFields
+    // A formula line, parsed: every field as it stands, and the values the
+    // readers look up by.
+    struct FormulaEntry
     {
-        qsizetype index; // of the line, for messages
         QStringList fields;
+        QString province; // field 2, trimmed
+        QString city;     // field 3, trimmed
+        int formCode = 0;
     };
-    // The fields of every formula line, or of those naming the province when
-    // one is given; a line too short for that reading is an error.
-    std::vector<FormulaFields> formulaFields(const QString *province = nullptr) const;
+    // Parses the lines into the lookups below; a formula line the readers
+    // cannot use throws the error naming it.
+    void index();
+    void clearIndex();
     void requireReadable() const;
     void save(const QStringList &lines);
 
@@ -102,4 +117,13 @@ private:
     QStringList m_lines;
     TCustomFileEncoding m_encoding = TCustomFileEncoding::Gbk;
     QString m_loadError;
+
+    std::vector<FormulaEntry> m_formulas; // in file order
+    QStringList m_provinces;
+    // Per province its cities in file order, and per city the positions of
+    // its lines in m_formulas.
+    QHash<QString, QStringList> m_cities;
+    QHash<QString, QHash<QString, std::vector<size_t>>> m_placeLines;
+    QStringList m_hiddenIds;
+    QStringList m_cityListHiddenIds;
 };

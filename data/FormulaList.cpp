@@ -23,3 +23,10 @@ int TFormulaList::removeAll(const QString &id)
     std::erase_if(m_items, [&id](const Item &item) { return item.id == id; });
     return int(before - m_items.size());
 }
+
+int TFormulaList::removeAll(const QSet<QString> &ids)
+{
+    const auto before = m_items.size();
+    std::erase_if(m_items, [&ids](const Item &item) { return ids.contains(item.id); });
+    return int(before - m_items.size());
+}

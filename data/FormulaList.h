@@ -7,6 +7,8 @@
 
 #include "data/FormulaObject.h"
 
+#include <QSet>
+
 #include <memory>
 #include <vector>
 
@@ -24,6 +26,8 @@ public:
     TFormulaObject *append(const QString &id, std::unique_ptr<TFormulaObject> record);
     // Removes and frees every record with the id; returns how many went.
     int removeAll(const QString &id);
+    // The same for every id of the set, in one pass.
+    int removeAll(const QSet<QString> &ids);
     void clear() { m_items.clear(); }
 
 private:

@@ -5,6 +5,7 @@
 #include "data/FormulaList.h"
 
 #include <QCollator>
+#include <QSet>
 
 #include <algorithm>
 
@@ -36,7 +37,8 @@ QStringList TFormulaNavigator::provinceNames(const QStringList &catalogueProvinc
 
 QStringList TFormulaNavigator::cityNames(const QString &province) const
 {
-    const QStringList hidden = m_customLines.cityListHiddenIds();
+    const QStringList &hiddenIds = m_customLines.cityListHiddenIds();
+    const QSet<QString> hidden(hiddenIds.begin(), hiddenIds.end());
     QStringList names;
     for (const auto &row : m_database.cities(province)) {
         if (!hidden.contains(row.id))

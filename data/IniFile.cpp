@@ -1,10 +1,10 @@
 #include "data/IniFile.h"
 
+#include "data/FileWriting.h"
 #include "data/OmbrolexError.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -73,6 +73,10 @@ public:
         QFile file(fileName);
         if (!file.exists())
             return ini;
+        // Opening a FIFO would wait for a writer forever.
+        if (FileWriting::isSpecialFile(fileName))
+            throw OmbrolexError(QStringLiteral("无法读取文件“%1”：这不是普通文件。请把它删除或改名，再重新启动程序。")
+                                    .arg(nativePath(fileName)));
         if (!file.open(QIODevice::ReadOnly))
             throw OmbrolexError(QStringLiteral("无法读取文件“%1”：%2").arg(nativePath(fileName), file.errorString()));
         QByteArray bytes = file.readAll();
@@ -116,9 +120,9 @@ public:
             bytes += Utf8ByteOrderMark;
         for (const Line &line : m_lines)
             bytes += line.bytes + "\r\n";
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw OmbrolexError(QStringLiteral("无法写入文件“%1”：%2").arg(nativePath(fileName), file.errorString()));
+        const QString reason = FileWriting::saveWholeFile(fileName, bytes);
+        if (!reason.isEmpty())
+            throw OmbrolexError(QStringLiteral("无法写入文件“%1”：%2").arg(nativePath(fileName), reason));
     }
 
 private:
@@ -233,21 +237,48 @@ QString TIniFile::ReadString(const QString &section, const QString &key, const Q
 
 int TIniFile::ReadInteger(const QString &section, const QString &key, int defaultValue) const
 {
-    bool ok = false;
-    const int value = ReadString(section, key, QString()).toInt(&ok, 10);
-    return ok ? value : defaultValue;
+    return IntegerValue(ReadString(section, key, QString()), defaultValue);
 }
 
 bool TIniFile::ReadBool(const QString &section, const QString &key, bool defaultValue) const
 {
-    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+    return BoolValue(ReadString(section, key, QString()), defaultValue);
+}
+
+QStringList TIniFile::ReadStrings(const QList<TIniValue> &keysWithDefaults) const
+{
+    const IniLines ini = IniLines::load(m_fileName);
+    QStringList values;
+    values.reserve(keysWithDefaults.size());
+    for (const TIniValue &key : keysWithDefaults)
+        values.append(ini.value(key.section, key.key).value_or(key.value));
+    return values;
+}
+
+int TIniFile::IntegerValue(const QString &text, int defaultValue)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : defaultValue;
+}
+
+bool TIniFile::BoolValue(const QString &text, bool defaultValue)
+{
+    return IntegerValue(text, defaultValue ? 1 : 0) != 0;
 }
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    refuseLineBreaks(m_fileName, section, key, value);
+    WriteStrings({{section, key, value}});
+}
+
+void TIniFile::WriteStrings(const QList<TIniValue> &values)
+{
+    for (const TIniValue &value : values)
+        refuseLineBreaks(m_fileName, value.section, value.key, value.value);
     IniLines ini = IniLines::load(m_fileName);
-    ini.setValue(section, key, value);
+    for (const TIniValue &value : values)
+        ini.setValue(value.section, value.key, value.value);
     ini.save(m_fileName);
 }
 

@@ -112,6 +112,9 @@ void TestFormulaComposer::composes_data()
     QTest::newRow("free form coefficient directly before ln multiplies")
         << Formula(34, "@", "12.5lnP+3", "t", "", "") << QStringList{"i=", "12.5lnP+3", "t", "", "(mm/min)"}
         << "i=12.5lnP+3/t (mm/min)" << "(12.5*(egP)+3)/(t)";
+    QTest::newRow("every bracket after a digit, every P and every logarithm is rewritten, in either case")
+        << Formula(17, "@", "2(p)3(LGP)1lnP", "t", "", "") << QStringList{"q=", "2(p)3(LGP)1lnP", "t", "", "(L/s.ha)"}
+        << "q=2(p)3(LGP)1lnP/t (L/s.ha)" << "(2*(*p)3*((10gP))1*(egP))/(t)";
 }
 
 void TestFormulaComposer::composes()

@@ -7,6 +7,7 @@
 #include "data/FormulaList.h"
 #include "data/OmbrolexError.h"
 #include "support/CatalogueFixture.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,9 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/resource.h>
-
-#include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -82,30 +81,6 @@ void apply(TCustomFormulaLines &lines, Operation operation, const QString &id, c
         break;
     }
 }
-
-// Keeps the file size limit for one scope, as a full disk would.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, SIG_DFL);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit m_old{};
-};
 
 } // namespace
 
@@ -388,13 +363,14 @@ void TestCustomFormulaFile::lineEnds_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("CR LF ends a line") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
-    QTest::newRow("lone LF ends a line") << QByteArray("a\nb\n") << QStringList{"a", "b"};
-    QTest::newRow("lone CR ends a line") << QByteArray("a\rb\r") << QStringList{"a", "b"};
-    QTest::newRow("the three mixed") << QByteArray("a\rb\nc\r\nd") << QStringList{"a", "b", "c", "d"};
-    QTest::newRow("LF then CR are two ends") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
-    QTest::newRow("last line without an end is read") << QByteArray("a\r\nb") << QStringList{"a", "b"};
-    QTest::newRow("empty lines between ends are kept") << QByteArray("\r\n\r\na\r\n\r\n") << QStringList{"", "", "a", ""};
+    // Comment lines, which every reader takes as they stand.
+    QTest::newRow("CR LF ends a line") << QByteArray("//a\r\n//b\r\n") << QStringList{"//a", "//b"};
+    QTest::newRow("lone LF ends a line") << QByteArray("//a\n//b\n") << QStringList{"//a", "//b"};
+    QTest::newRow("lone CR ends a line") << QByteArray("//a\r//b\r") << QStringList{"//a", "//b"};
+    QTest::newRow("the three mixed") << QByteArray("//a\r//b\n//c\r\n//d") << QStringList{"//a", "//b", "//c", "//d"};
+    QTest::newRow("LF then CR are two ends") << QByteArray("//a\n\r//b") << QStringList{"//a", "", "//b"};
+    QTest::newRow("last line without an end is read") << QByteArray("//a\r\n//b") << QStringList{"//a", "//b"};
+    QTest::newRow("empty lines between ends are kept") << QByteArray("\r\n\r\n//a\r\n\r\n") << QStringList{"", "", "//a", ""};
     QTest::newRow("empty file has no lines") << QByteArray() << QStringList{};
 }
 
@@ -494,34 +470,48 @@ void TestCustomFormulaFile::writingRefused()
     QCOMPARE(readBytes(path), original);
 }
 
+// The limit is counted from the size of the new file: "full" writes nothing,
+// "4 KB" stops inside it, "one short" misses the last byte.
 void TestCustomFormulaFile::failedSaveKeepsTheOldFile_data()
 {
     QTest::addColumn<bool>("folderIsAFile");
+    QTest::addColumn<QString>("limit");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("the folder of the file is a file") << true << QStringLiteral("Not a directory");
-    QTest::newRow("the disk fills while writing") << false << QStringLiteral("File too large");
+    QTest::newRow("the folder of the file is a file") << true << QString() << QStringLiteral("Not a directory");
+    QTest::newRow("the disk is full") << false << QStringLiteral("full") << QStringLiteral("File too large");
+    QTest::newRow("the disk fills after 4 KB") << false << QStringLiteral("4 KB") << QStringLiteral("File too large");
+    QTest::newRow("the disk fills one byte short")
+        << false << QStringLiteral("one short") << QStringLiteral("File too large");
 }
 
 void TestCustomFormulaFile::failedSaveKeepsTheOldFile()
 {
     QFETCH(bool, folderIsAFile);
+    QFETCH(QString, limit);
     QFETCH(QString, reason);
     QTemporaryDir dir;
     QString path = dir.filePath(FileName);
-    const QStringList before{QStringLiteral("// 旧文件"), wuhanLine("50001")};
+    QStringList before{QStringLiteral("// 旧文件")};
+    for (int i = 0; i < 300; ++i)
+        before << QStringLiteral("// 第%1行注释").arg(i);
+    before << wuhanLine("50001");
     const QByteArray original = gbk(crlf(before));
+    QVERIFY(original.size() > 4096);
     writeBytes(path, original);
     if (folderIsAFile)
         path = dir.filePath(FileName + QStringLiteral("/") + FileName);
+    const qsizetype newSize = gbk(crlf(before << wuhanLine("50002"))).size();
+    const rlim_t bytes = limit == QLatin1String("full")  ? 0
+                         : limit == QLatin1String("4 KB") ? 4096
+                                                          : rlim_t(newSize - 1);
 
     TCustomFormulaLines lines(path);
     lines.LoadCustomFormulas();
     const QStringList loaded = lines.lines();
     QString message;
     try {
-        // No output while the limit holds: the test log may be a file too.
-        FileSizeLimit limit(folderIsAFile ? RLIM_INFINITY : rlim_t(original.size() + 8));
+        FileSizeLimit fileSizeLimit(folderIsAFile ? RLIM_INFINITY : bytes);
         lines.AppendCustomFormula(wuhan());
     } catch (const OmbrolexError &error) {
         message = error.message();
@@ -535,9 +525,10 @@ void TestCustomFormulaFile::failedSaveKeepsTheOldFile()
 
 void TestCustomFormulaFile::unreadableFileBlocksSaving_data()
 {
-    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("bytes"); // null: a FIFO stands there
     QTest::addColumn<QString>("message"); // %1 is the file's path
 
+    const QString unsupported = QStringLiteral("请把文件另存为ANSI、带BOM的UTF-8或带BOM的UTF-16编码，再重新启动程序。");
     QTest::newRow("GBK line with a byte no character continues with")
         << QByteArray("// ok\r\n50001|\xD7\xFF|x\r\n0|1\r\n")
         << QStringLiteral("自定义公式文件“%1”第2行不是有效的GBK文字，无法读取。没有字节顺序标记（BOM）的文件按GBK读取；"
@@ -555,8 +546,23 @@ void TestCustomFormulaFile::unreadableFileBlocksSaving_data()
                       "a\0\r\0\n\0b\0c",
                       11)
         << QStringLiteral("自定义公式文件“%1”第2行不是有效的UTF-16 LE文字，无法读取。请修正或删除这一行，再重新启动程序。");
+    QTest::newRow("UTF-16 without a mark is named as an encoding not read")
+        << QByteArray("5\0" "0\0" "0\0" "0\0" "1\0|\0\x56\x6E|\0\r\0\n\0", 20)
+        << QStringLiteral("自定义公式文件“%1”含有零字节，看来是没有字节顺序标记（BOM）的UTF-16或UTF-32编码，本程序不支持这种编码。")
+               + unsupported;
+    QTest::newRow("UTF-32 with its mark is named as an encoding not read")
+        << QByteArray("\xFF\xFE\0\0" "5\0\0\0" "0\0\0\0", 12)
+        << QStringLiteral("自定义公式文件“%1”是UTF-32编码，本程序不支持这种编码。") + unsupported;
+    QTest::newRow("a formula line with too few fields")
+        << gbk(crlf({wuhanLine("50001"), QStringLiteral("50002|湖北|武汉|4386")}))
+        << QStringLiteral("自定义公式文件“%1”第2行只有4个字段，公式行应有9个以“|”分隔的字段。请修改或删除这一行。");
+    QTest::newRow("a FIFO, which would block the read")
+        << QByteArray()
+        << QStringLiteral("无法读取自定义公式文件“%1”：这不是普通文件。请把它删除或改名，再重新启动程序。");
 }
 
+// A file that does not load turns the user's formulas off - no lines, no
+// provinces, nothing hidden - and refuses saves until it loads again.
 void TestCustomFormulaFile::unreadableFileBlocksSaving()
 {
     QFETCH(QByteArray, bytes);
@@ -564,16 +570,17 @@ void TestCustomFormulaFile::unreadableFileBlocksSaving()
     QTemporaryDir dir;
     const QString path = dir.filePath(FileName);
     const QString shownPath = QDir::toNativeSeparators(path);
-    writeBytes(path, bytes);
+    if (bytes.isNull())
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        writeBytes(path, bytes);
     TCustomFormulaLines lines(path);
 
-    try {
-        lines.LoadCustomFormulas();
-        QFAIL("the file was read");
-    } catch (const OmbrolexError &error) {
-        QCOMPARE(error.message(), message.arg(shownPath));
-    }
+    lines.LoadCustomFormulas();
+    QCOMPARE(lines.loadError(), message.arg(shownPath));
     QVERIFY(lines.lines().isEmpty());
+    QVERIFY(lines.provinces().isEmpty());
+    QVERIFY(lines.hiddenIds().isEmpty());
 
     // Saving now would put the new line where the unread lines were.
     try {
@@ -584,11 +591,15 @@ void TestCustomFormulaFile::unreadableFileBlocksSaving()
                  QStringLiteral("自定义公式文件“%1”未能读取，为免覆盖其中的内容，这次修改没有保存。请修正文件后重新启动程序。")
                      .arg(shownPath));
     }
-    QCOMPARE(readBytes(path), bytes);
+    if (!bytes.isNull())
+        QCOMPARE(readBytes(path), bytes);
 
     // Once the file is mended it reads and saves again.
+    QFile::remove(path);
     writeBytes(path, gbk(crlf({wuhanLine("50001")})));
     lines.LoadCustomFormulas();
+    QVERIFY(lines.loadError().isEmpty());
+    QCOMPARE(lines.provinces(), QStringList{QStringLiteral("湖北")});
     QCOMPARE(lines.AppendCustomFormula(wuhan()), QStringLiteral("50002"));
 }
 

@@ -4,7 +4,6 @@
 
 #include "data/CustomFormulaFile.h"
 #include "data/FormulaList.h"
-#include "data/OmbrolexError.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +18,6 @@ namespace {
 const QString Hubei = QStringLiteral("湖北");
 const QString Wuhan = QStringLiteral("武汉");
 
-enum class Reader { Provinces, Cities, Merge };
 
 // Lines in a real file, read the way the program reads them.
 class LoadedLines
@@ -102,8 +100,6 @@ void TestCustomFormulaReaders::provincesAndCities_data()
         << QStringList{"黄石"};
     QTest::newRow("a quoted field may hold a bar")
         << QStringList{"50001|\"湖|北\"|武汉|1|1|1|1|1|1"} << QStringList{"湖|北"} << QStringList{};
-    QTest::newRow("a line of two fields names its province and no city of another")
-        << QStringList{"50001|湖南", "50002|湖北|武汉"} << QStringList{"湖南", "湖北"} << QStringList{"武汉"};
 }
 
 void TestCustomFormulaReaders::provincesAndCities()
@@ -162,9 +158,8 @@ void TestCustomFormulaReaders::mergeCity_data()
     QTest::newRow("the last line of an id wins and takes the place at the end")
         << QStringList{"50001|湖北|武汉|1|a|||b|n", "12|湖北|武汉|1|x|||b|n", "50001|湖北|武汉|2|z|||b|n"}
         << QStringList{t11, t13, "12 自定义 1 x   b n ", "50001 自定义 2 z   b n "};
-    QTest::newRow("lines of other cities are not read, short ones included")
-        << QStringList{"50001|湖北|黄石|1|a|||b|n", "50002|湖南|武汉|1|a|||b|n", "50003|湖北|黄石|1", "50004|湖南|x"}
-        << QStringList{t11, t12, t13};
+    QTest::newRow("lines of other cities are not read")
+        << QStringList{"50001|湖北|黄石|1|a|||b|n", "50002|湖南|武汉|1|a|||b|n"} << QStringList{t11, t12, t13};
     QTest::newRow("comments and blank lines are not read")
         << QStringList{"// 12|湖北|武汉|1|a|||b|n", "", "   "} << QStringList{t11, t12, t13};
     QTest::newRow("hidden ids go whatever their origin")
@@ -185,68 +180,46 @@ void TestCustomFormulaReaders::mergeCity()
     QCOMPARE(described(list), expected);
 }
 
+// One line the readers cannot use switches every user formula off, whatever
+// city it names: the readers give nothing and the catalogue stays as it is,
+// hidden ids included. The load says which line it was.
 void TestCustomFormulaReaders::unusableLine_data()
 {
     QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<Reader>("reader");
-    QTest::addColumn<QString>("province");
     QTest::addColumn<QString>("message"); // %1 is the file's path
 
     auto tooFew = [](int line, int count) {
         return QStringLiteral("自定义公式文件“%1”第") + QString::number(line) + QStringLiteral("行只有")
                + QString::number(count) + QStringLiteral("个字段，公式行应有9个以“|”分隔的字段。请修改或删除这一行。");
     };
-    const QStringList oneField{"// 注释", "50001|湖北|武汉|1|1|1|1|1|1", "50002"};
-    const QStringList twoFields{"50002|湖北"};
-    const QStringList eightFields{"", "50001|湖北|武汉|1|1|1|1|1"};
-
-    QTest::newRow("a line of one field breaks the province list")
-        << oneField << Reader::Provinces << Hubei << tooFew(3, 1);
-    QTest::newRow("a line of one field breaks the city list of every province")
-        << oneField << Reader::Cities << QStringLiteral("湖南") << tooFew(3, 1);
-    QTest::newRow("a line of one field breaks every city's formulas")
-        << oneField << Reader::Merge << Hubei << tooFew(3, 1);
-    QTest::newRow("a line of two fields breaks the city list of its province")
-        << twoFields << Reader::Cities << Hubei << tooFew(1, 2);
-    QTest::newRow("a line of two fields breaks the formulas of its province's cities")
-        << twoFields << Reader::Merge << Hubei << tooFew(1, 2);
-    QTest::newRow("a line of eight fields breaks its city's formulas")
-        << eightFields << Reader::Merge << Hubei << tooFew(2, 8);
-    QTest::newRow("a form code that is not an integer breaks its city's formulas")
-        << QStringList{"50001|湖北|武汉|1|1|1|1|1|1", "50002|湖北|武汉| 4.0 |1|1|1|1|1"} << Reader::Merge << Hubei
+    QTest::newRow("a line of one field")
+        << QStringList{"// 注释", "50001|湖北|武汉|1|1|1|1|1|1", "0|11", "50002"} << tooFew(4, 1);
+    QTest::newRow("a line of two fields") << QStringList{"50002|湖北", "50001|湖北|武汉|1|1|1|1|1|1"} << tooFew(1, 2);
+    QTest::newRow("a line of eight fields of another city")
+        << QStringList{"", "50001|湖北|武汉|1|1|1|1|1|1", "50002|湖南|长沙|1|1|1|1|1"} << tooFew(3, 8);
+    QTest::newRow("a form code that is not an integer")
+        << QStringList{"50001|湖北|武汉|1|1|1|1|1|1", "50002|湖北|武汉| 4.0 |1|1|1|1|1"}
         << QStringLiteral("自定义公式文件“%1”第2行的第4个字段（公式形式代码）“4.0”不是整数。请修改或删除这一行。");
     QTest::newRow("a form code beyond 32 bits is not an integer either")
-        << QStringList{"50001|湖北|武汉|4294967296|1|1|1|1|1"} << Reader::Merge << Hubei
+        << QStringList{"50001|湖北|武汉|4294967296|1|1|1|1|1"}
         << QStringLiteral("自定义公式文件“%1”第1行的第4个字段（公式形式代码）“4294967296”不是整数。请修改或删除这一行。");
 }
 
 void TestCustomFormulaReaders::unusableLine()
 {
     QFETCH(QStringList, lines);
-    QFETCH(Reader, reader);
-    QFETCH(QString, province);
     QFETCH(QString, message);
     LoadedLines file(lines);
+    QCOMPARE(file.lines().loadError(), message.arg(file.shownPath()));
+
+    QVERIFY(file.lines().provinces().isEmpty());
+    QVERIFY(file.lines().cities(Hubei).isEmpty());
+    QVERIFY(file.lines().hiddenIds().isEmpty());
+    QVERIFY(file.lines().cityListHiddenIds().isEmpty());
     TFormulaList list;
     fillCatalogue(list);
     const QStringList before = described(list);
-
-    try {
-        switch (reader) {
-        case Reader::Provinces:
-            file.lines().provinces();
-            break;
-        case Reader::Cities:
-            file.lines().cities(province);
-            break;
-        case Reader::Merge:
-            file.lines().mergeCity(list, province, Wuhan);
-            break;
-        }
-        QFAIL("the reader took the line");
-    } catch (const OmbrolexError &error) {
-        QCOMPARE(error.message(), message.arg(file.shownPath()));
-    }
+    file.lines().mergeCity(list, Hubei, Wuhan);
     QCOMPARE(described(list), before);
 }
 

@@ -5,6 +5,7 @@
 #include "data/OmbrolexError.h"
 #include "data/TemporaryDatabase.h"
 #include "support/CatalogueFixture.h"
+#include "support/FileSizeLimit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void autoCityAndTabulatedIntensity();
     void reopeningReplacesTheConnection();
     void temporaryCopyIsPrivateAndRemoved();
+    void temporaryCopyFailures_data();
+    void temporaryCopyFailures();
 };
 
 static QStringList twoProvinces()
@@ -268,6 +271,60 @@ void TestFormulaDatabase::temporaryCopyIsPrivateAndRemoved()
         QVERIFY(!QFile::exists(copied));
     }
     QVERIFY_THROWS_EXCEPTION(OmbrolexError, TTemporaryDatabase().extract(QStringLiteral(":/no-such-resource")));
+}
+
+// The copy must be whole or not at all: a copy cut short by a full folder
+// would open as "database disk image is malformed".
+void TestFormulaDatabase::temporaryCopyFailures_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("message"); // %1: the temporary folder as named
+
+    const QString full = QStringLiteral("无法把公式数据库写入临时文件夹“%1”：File too large。"
+                                        "请检查该文件夹（是否已满、能否写入）后重新启动程序。");
+    QTest::newRow("temporary folder full") << QStringLiteral("0") << full;
+    QTest::newRow("temporary folder fills after 4 KB") << QStringLiteral("4096") << full;
+    QTest::newRow("temporary folder fills one byte short") << QStringLiteral("one short") << full;
+    QTest::newRow("temporary folder that does not exist")
+        << QStringLiteral("missing")
+        << QStringLiteral("临时文件夹“%1”不存在，无法存放公式数据库。请检查临时文件夹的设置后重新启动程序。");
+}
+
+void TestFormulaDatabase::temporaryCopyFailures()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, message);
+
+    CatalogueFixture fixture;
+    const QString source = fixture.storm(twoProvinces()).build();
+    const qint64 size = QFileInfo(source).size();
+    QVERIFY(size > 4096);
+    QTemporaryDir temporaryFolder;
+    QString folder = temporaryFolder.path();
+    if (failure == QLatin1String("missing"))
+        folder += QStringLiteral("/gone");
+    const QByteArray oldTmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(folder));
+    const QStringList rootBefore = QDir(QStringLiteral("/")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    QString thrown;
+    TTemporaryDatabase temporary;
+    try {
+        const rlim_t limit = failure == QLatin1String("missing")     ? RLIM_INFINITY
+                             : failure == QLatin1String("one short") ? rlim_t(size - 1)
+                                                                      : rlim_t(failure.toLongLong());
+        FileSizeLimit fileSizeLimit(limit);
+        temporary.extract(source);
+    } catch (const OmbrolexError &error) {
+        thrown = error.message();
+    }
+    qputenv("TMPDIR", oldTmpdir);
+
+    QCOMPARE(thrown, message.arg(QDir::toNativeSeparators(folder)));
+    QVERIFY(temporary.path().isEmpty());
+    QCOMPARE(QDir(temporaryFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+    QCOMPARE(QDir(QStringLiteral("/")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), rootBefore);
 }
 
 QTEST_GUILESS_MAIN(TestFormulaDatabase)

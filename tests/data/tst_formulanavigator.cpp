@@ -79,6 +79,7 @@ public:
     TFormulaDatabase &database() { return m_database; }
     const TFormulaNavigator &navigator() const { return m_navigator; }
     QString shownPath() const { return QDir::toNativeSeparators(m_lines.path()); }
+    const QString &loadError() const { return m_lines.loadError(); }
 
 private:
     CatalogueFixture m_catalogue;
@@ -101,8 +102,6 @@ QString userLine(const QString &id, const QString &province, const QString &city
     return id + QLatin1Char('|') + province + QLatin1Char('|') + city + QStringLiteral("|4369|100|0.5||10|0.6");
 }
 
-enum class Reader { Provinces, Cities, City };
-
 } // namespace
 
 class TestFormulaNavigator : public QObject
@@ -119,8 +118,8 @@ private Q_SLOTS:
     void loadCity();
     void repeatYears_data();
     void repeatYears();
-    void unreadableLineFails_data();
-    void unreadableLineFails();
+    void unreadableFileLeavesTheCatalogue_data();
+    void unreadableFileLeavesTheCatalogue();
     void repeatYearNotANumberFails_data();
     void repeatYearNotANumberFails();
 };
@@ -298,48 +297,38 @@ void TestFormulaNavigator::repeatYears()
     QCOMPARE(RepeatYears(list), expected);
 }
 
-void TestFormulaNavigator::unreadableLineFails_data()
+// One bad line anywhere in the file switches the user's formulas off; the
+// catalogue stays whole, including what the file hid.
+void TestFormulaNavigator::unreadableFileLeavesTheCatalogue_data()
 {
     QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<Reader>("reader");
     QTest::addColumn<QString>("message"); // %1 is the custom file's path
 
-    QTest::newRow("a formula line of one field fails the province list")
-        << QStringList{"// 注释", "50001"} << Reader::Provinces
-        << QStringLiteral("自定义公式文件“%1”第2行只有1个字段，公式行应有9个以“|”分隔的字段。请修改或删除这一行。");
-    QTest::newRow("a formula line of two fields fails the city list of its province")
-        << QStringList{"50001|湖北"} << Reader::Cities
-        << QStringLiteral("自定义公式文件“%1”第1行只有2个字段，公式行应有9个以“|”分隔的字段。请修改或删除这一行。");
-    QTest::newRow("a formula line of the city with eight fields fails its load")
-        << QStringList{userLine("50001", "湖北", "武汉"), "50002|湖北|武汉|4369|1|2||3"} << Reader::City
-        << QStringLiteral("自定义公式文件“%1”第2行只有8个字段，公式行应有9个以“|”分隔的字段。请修改或删除这一行。");
+    QTest::newRow("a formula line of one field")
+        << QStringList{"// 注释", userLine("50001", "湖南", "长沙"), "0|11", "50002"}
+        << QStringLiteral("自定义公式文件“%1”第4行只有1个字段，公式行应有9个以“|”分隔的字段。请修改或删除这一行。");
+    QTest::newRow("a formula line of another city with eight fields")
+        << QStringList{userLine("50001", "湖北", "武汉"), "0|11", "50002|湖南|长沙|4369|1|2||3"}
+        << QStringLiteral("自定义公式文件“%1”第3行只有8个字段，公式行应有9个以“|”分隔的字段。请修改或删除这一行。");
 }
 
-void TestFormulaNavigator::unreadableLineFails()
+void TestFormulaNavigator::unreadableFileLeavesTheCatalogue()
 {
     QFETCH(QStringList, lines);
-    QFETCH(Reader, reader);
     QFETCH(QString, message);
-    Navigation navigation(catalogueRows(), autoCityRows(), lines);
-    QVERIFY(navigation.opened());
+    Navigation withFile(catalogueRows(), autoCityRows(), lines);
+    Navigation withoutFile(catalogueRows(), autoCityRows(), {});
+    QVERIFY(withFile.opened() && withoutFile.opened());
+    QCOMPARE(withFile.loadError(), message.arg(withFile.shownPath()));
 
+    QCOMPARE(withFile.navigator().provinceNames(withFile.database().provinces()),
+             withoutFile.navigator().provinceNames(withoutFile.database().provinces()));
+    QCOMPARE(withFile.navigator().cityNames(QStringLiteral("湖北")),
+             withoutFile.navigator().cityNames(QStringLiteral("湖北")));
     TFormulaList list;
-    try {
-        switch (reader) {
-        case Reader::Provinces:
-            navigation.navigator().provinceNames(navigation.database().provinces());
-            break;
-        case Reader::Cities:
-            navigation.navigator().cityNames(QStringLiteral("湖北"));
-            break;
-        case Reader::City:
-            navigation.navigator().loadCity(QStringLiteral("湖北"), QStringLiteral("武汉"), list);
-            break;
-        }
-        QFAIL("the line was read");
-    } catch (const OmbrolexError &error) {
-        QCOMPARE(error.message(), message.arg(navigation.shownPath()));
-    }
+    const auto contents = withFile.navigator().loadCity(QStringLiteral("湖北"), QStringLiteral("武汉"), list);
+    QCOMPARE(idsOf(list), (QStringList{"11", "12", "13"}));
+    QCOMPARE(contents.notice, QStringLiteral("共包括3个公式"));
 }
 
 void TestFormulaNavigator::repeatYearNotANumberFails_data()

@@ -2,12 +2,15 @@
 // the files it reads, and what it leaves alone.
 #include "data/IniFile.h"
 #include "data/OmbrolexError.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -93,6 +96,9 @@ private slots:
     void failingWrite();
     void failingRead_data();
     void failingRead();
+    void fullDiskKeepsTheOldFile_data();
+    void fullDiskKeepsTheOldFile();
+    void severalKeysInOneWrite();
 };
 
 void TestIniFile::writesTheNineKeysInGbkWithCrLf_data()
@@ -370,18 +376,28 @@ void TestIniFile::failingWrite()
 
 void TestIniFile::failingRead_data()
 {
+    QTest::addColumn<QString>("kind"); // what stands where the settings file goes
     QTest::addColumn<QString>("message"); // %1: the settings file's native path
 
-    QTest::newRow("settings file is a folder") << u"无法读取文件“%1”：file to open is a directory"_s;
+    const QString notRegular = u"无法读取文件“%1”：这不是普通文件。请把它删除或改名，再重新启动程序。"_s;
+    QTest::newRow("settings file is a folder") << u"folder"_s << notRegular;
+    QTest::newRow("settings file is a FIFO, which would block the read") << u"fifo"_s << notRegular;
+    QTest::newRow("settings file links to a device") << u"device"_s << notRegular;
 }
 
 void TestIniFile::failingRead()
 {
+    QFETCH(QString, kind);
     QFETCH(QString, message);
 
     QTemporaryDir folder;
     const QString path = folder.filePath(u"options.ini"_s);
-    QVERIFY(QDir(folder.path()).mkdir(u"options.ini"_s));
+    if (kind == u"folder"_s)
+        QVERIFY(QDir(folder.path()).mkdir(u"options.ini"_s));
+    else if (kind == u"fifo"_s)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
 
     QString thrown;
     try {
@@ -389,8 +405,78 @@ void TestIniFile::failingRead()
     } catch (const OmbrolexError &error) {
         thrown = error.message();
     }
-
     QCOMPARE(thrown, message.arg(QDir::toNativeSeparators(path)));
+
+    // A write reads the file first and fails the same way.
+    thrown.clear();
+    try {
+        TIniFile(path).WriteString(u"LASTDATA"_s, u"省"_s, u"北京"_s);
+    } catch (const OmbrolexError &error) {
+        thrown = error.message();
+    }
+    QCOMPARE(thrown, message.arg(QDir::toNativeSeparators(path)));
+}
+
+// A settings file of 13,751 bytes, as the owner's was. The limit counts from
+// the size of the new file: "full" writes nothing, "4 KB" stops inside it,
+// "one short" misses the last byte.
+void TestIniFile::fullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("limit");
+
+    QTest::newRow("disk full") << u"full"_s;
+    QTest::newRow("disk fills after 4 KB") << u"4 KB"_s;
+    QTest::newRow("disk fills one byte short") << u"one short"_s;
+}
+
+void TestIniFile::fullDiskKeepsTheOldFile()
+{
+    QFETCH(QString, limit);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"options.ini"_s);
+    QByteArray old = gbk(u"[LASTDATA]\r\n省=北京\r\n重现期=2\r\n[历史]\r\n"_s);
+    for (int i = 0; old.size() < 13700; ++i)
+        old += "Line" + QByteArray::number(i) + "=" + QByteArray(40, 'x') + "\r\n";
+    old += "Pad=" + QByteArray(13751 - old.size() - 6, 'x') + "\r\n";
+    QCOMPARE(old.size(), 13751);
+    putFile(path, old);
+    const QByteArray expected = QByteArray(old).replace("=2\r\n", "=10\r\n");
+    const rlim_t bytes = limit == u"full"_s ? 0 : limit == u"4 KB"_s ? 4096 : rlim_t(expected.size() - 1);
+
+    QString thrown;
+    try {
+        FileSizeLimit fileSizeLimit(bytes);
+        TIniFile(path).WriteString(u"LASTDATA"_s, u"重现期"_s, u"10"_s);
+    } catch (const OmbrolexError &error) {
+        thrown = error.message();
+    }
+
+    QCOMPARE(thrown, u"无法写入文件“%1”：File too large"_s.arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(fileBytes(path), old);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{u"options.ini"_s});
+
+    // The same write with room to spare gives the file the limit cut short.
+    TIniFile(path).WriteString(u"LASTDATA"_s, u"重现期"_s, u"10"_s);
+    QCOMPARE(fileBytes(path), expected);
+}
+
+// Keys of two sections go to the file in one write; a value the file cannot
+// hold stops the whole write, so the file never holds part of a set.
+void TestIniFile::severalKeysInOneWrite()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"options.ini"_s);
+    TIniFile ini(path);
+    ini.WriteStrings({{u"LASTDATA"_s, u"省"_s, u"广东"_s}, {u"LASTDATA"_s, u"重现期"_s, u"3"_s},
+                      {u"OPTIONS"_s, u"显示适用范围图示"_s, u"0"_s}});
+    const QByteArray written = gbk(u"[LASTDATA]\r\n省=广东\r\n重现期=3\r\n[OPTIONS]\r\n显示适用范围图示=0\r\n"_s);
+    QCOMPARE(fileBytes(path), written);
+
+    QVERIFY_THROWS_EXCEPTION(OmbrolexError, ini.WriteStrings({{u"LASTDATA"_s, u"省"_s, u"湖北"_s},
+                                                              {u"LASTDATA"_s, u"重现期"_s, u"5\n[x]"_s}}));
+    QCOMPARE(fileBytes(path), written);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -13,13 +13,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A user formula equal to 北京's catalogue formula, one that cannot be
-// evaluated, and one line the merge cannot read.
+// A user formula equal to 北京's catalogue formula and one that cannot be
+// evaluated.
 const QStringList CustomLines = {
     u"// 测试用的自定义公式"_s,
     u"50001|测试省|测试市|4369|2001|0.811||8|0.711"_s,
     u"50002|测试省|坏公式市|4369|abc|0.811||8|0.711"_s,
-    u"50003|测试省|坏行市|4369"_s,
 };
 
 } // namespace
@@ -260,10 +259,6 @@ void TestOmbrolexCalc::calculationError_data()
     QTest::newRow("user formula that cannot be evaluated")
         << u"坏公式市"_s << u"出错：无法识别的数值!"_s
         << u"panel: q=\tabc(1+0.811lgP)\t(t+8)\t0.711\t(L/s.ha)"_s;
-    QTest::newRow("custom line with too few fields")
-        << u"坏行市"_s
-        << u"出错：自定义公式文件“%1”第4行只有4个字段，公式行应有9个以“|”分隔的字段。请修改或删除这一行。"_s
-        << QString();
 }
 
 void TestOmbrolexCalc::calculationError()

@@ -24,30 +24,20 @@ void fillCatalogue(TFormulaList &list)
     }
 }
 
+// A file that loaded never fails a reader; one that did not has no lines.
 void readEverything(const TCustomFormulaLines &lines)
 {
     lines.hiddenIds();
     lines.cityListHiddenIds();
-    QStringList provinces;
-    try {
-        provinces = lines.provinces().mid(0, MaxNames);
-    } catch (const OmbrolexError &) {
-    }
+    QStringList provinces = lines.provinces().mid(0, MaxNames);
     provinces.append(QStringLiteral("湖北"));
     for (const QString &province : provinces) {
-        QStringList cities;
-        try {
-            cities = lines.cities(province).mid(0, MaxNames);
-        } catch (const OmbrolexError &) {
-        }
+        QStringList cities = lines.cities(province).mid(0, MaxNames);
         cities.append(QStringLiteral("武汉"));
         for (const QString &city : cities) {
             TFormulaList list;
             fillCatalogue(list);
-            try {
-                lines.mergeCity(list, province, city);
-            } catch (const OmbrolexError &) {
-            }
+            lines.mergeCity(list, province, city);
         }
     }
 }
@@ -65,12 +55,14 @@ QString fuzzCustomFormulaFile(const QByteArray &bytes)
     }
 
     TCustomFormulaLines lines(path);
-    try {
-        lines.LoadCustomFormulas();
-    } catch (const OmbrolexError &) {
+    lines.LoadCustomFormulas();
+    readEverything(lines);
+    // A file that did not load must leave the user's formulas off.
+    if (!lines.loadError().isEmpty()) {
+        if (!lines.lines().isEmpty() || !lines.provinces().isEmpty() || !lines.hiddenIds().isEmpty())
+            return QStringLiteral("a file that did not load left lines in use");
         return {};
     }
-    readEverything(lines);
 
     try {
         lines.HideCatalogueFormula(QStringLiteral("12"));
@@ -78,11 +70,9 @@ QString fuzzCustomFormulaFile(const QByteArray &bytes)
         return QStringLiteral("a file that was read could not be saved: ") + error.message();
     }
     TCustomFormulaLines reread(path);
-    try {
-        reread.LoadCustomFormulas();
-    } catch (const OmbrolexError &error) {
-        return QStringLiteral("a saved file could not be read back: ") + error.message();
-    }
+    reread.LoadCustomFormulas();
+    if (!reread.loadError().isEmpty())
+        return QStringLiteral("a saved file could not be read back: ") + reread.loadError();
     if (reread.lines() != lines.lines() || reread.encoding() != lines.encoding())
         return QStringLiteral("the saved file differs from the lines in memory");
     if (reread.hiddenIds().isEmpty())

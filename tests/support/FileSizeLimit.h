@@ -1,0 +1,32 @@
+// A full disk, for one scope: the process may not write files past the given
+// size (RLIMIT_FSIZE), and a write beyond it fails with "File too large"
+// instead of killing the process. Write no test output while it holds: the
+// test log may be a file too.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_old{};
+};
