@@ -240,6 +240,8 @@ void TFormStormCalc::buildMenu()
     Menu_CopyReport = edit->addAction(QStringLiteral("复制计算过程"));
     Menu_CopyReport->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     connect(Menu_CopyReport, &QAction::triggered, this, [this] { guarded([this] { CopyReportClick(); }); });
+    Menu_DesignStorm = edit->addAction(QStringLiteral("设计暴雨..."));
+    connect(Menu_DesignStorm, &QAction::triggered, this, [this] { guarded([this] { DesignStormClick(); }); });
     edit->addSeparator();
     Menu_AddNew = edit->addAction(QStringLiteral("添加新公式"));
     menu_modify = edit->addAction(QStringLiteral("修改公式"));
@@ -257,6 +259,8 @@ void TFormStormCalc::buildMenu()
     }
     CopyReport1 = PopupMenu1->addAction(QStringLiteral("复制计算过程"));
     connect(CopyReport1, &QAction::triggered, this, [this] { guarded([this] { CopyReportClick(); }); });
+    DesignStorm1 = PopupMenu1->addAction(QStringLiteral("设计暴雨..."));
+    connect(DesignStorm1, &QAction::triggered, this, [this] { guarded([this] { DesignStormClick(); }); });
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(QStringLiteral("编辑公式"));
     Menu_DelCurrentFormula = PopupMenu1->addAction(QStringLiteral("删除公式"));
@@ -274,14 +278,11 @@ void TFormStormCalc::buildMenu()
     Menu_About = help->addAction(QStringLiteral("关于"));
 
     // Commands whose features are not in this build yet.
-    for (QAction *action : {menu_ShowAreaDefine, Menu_AddNew, Menu_DelCurrentFormula, menu_modify, menu_Del, Menu_help1,
-                            Menu_CheckUpdate, Menu_AddQQ, Menu_About})
+    for (QAction *action : {Menu_AddNew, Menu_DelCurrentFormula, menu_modify, menu_Del, Menu_CheckUpdate})
         action->setEnabled(false);
     buttonAdd->setEnabled(false);
     ButtonModify->setEnabled(false);
-    // Parameter help comes with the help pictures.
-    for (QToolButton *button : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
-        button->setEnabled(false);
+    connectAuxiliary();
 }
 
 void TFormStormCalc::resizeEvent(QResizeEvent *event)

@@ -14,7 +14,12 @@
 #include "data/LastData.h"
 #include "data/OmbrolexError.h"
 
+#include "auxiliary/UnitAbout.h"
+#include "auxiliary/UnitAreaDefine.h"
+#include "auxiliary/UnitMyHint.h"
+
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 
 #include <array>
@@ -90,6 +95,13 @@ public:
     // Copy the report to the clipboard, in the edit menu and the pop-up menu.
     QAction *Menu_CopyReport;
     QAction *CopyReport1;
+    // The design-storm window of the shown city and formula.
+    QAction *Menu_DesignStorm;
+    QAction *DesignStorm1;
+    // The developers' self-tests, hidden outside the client area; reached by
+    // Ctrl+Alt+Shift+T ("全部测试") and Ctrl+Alt+Shift+N ("单个测试").
+    QPushButton *Button1;
+    QPushButton *Button2;
 
     // Adding, modifying and deleting formulas come with the formula editor;
     // until then their commands stay disabled.
@@ -110,10 +122,23 @@ public:
     void SaveLastData();
     void LoadLastData();
     TLastData lastDataOnScreen() const;
+    void restoreWindowPlace(const std::optional<QRect> &place);
     // The picture export of the six save entries; tag 1 BMP, 2 JPG, 3 PNG.
     void BMP1Click(int tag);
     // The report as text on the clipboard.
     void CopyReportClick();
+    void DesignStormClick();
+    // The open design-storm window, if any.
+    QWidget *designStormWindow() const { return m_designStorm; }
+    void Button1Click();
+    void Button2Click();
+    // Waits while handling events, so the window stays responsive.
+    static void DelayWithMessages(int milliseconds);
+    // How long "全部测试" shows each city; tests shorten it.
+    int selfTestDelay = 300;
+    TAreaDefine &AreaDefine() { return *m_areaDefine; }
+    QPointer<TFormMyHint> FormMyHint;
+    std::unique_ptr<TFormAbout> FormAbout;
     // The folder the save dialog starts in: the last one a picture was
     // saved to, else the user's pictures or documents folder.
     QString pictureFolder() const;
@@ -143,6 +168,10 @@ private:
     void showInputError(QLineEdit *edit, const QString &label);
     bool watchInputKeys(QLineEdit *edit, QEvent *event);
     void keepListSelection(QListWidget *list);
+    void connectAuxiliary();
+    // The selected province's and city's texts, empty when none.
+    QString selectedProvince() const;
+    QString selectedCity() const;
     void applyOutcome(const TCalculationOutcome &outcome);
     SaveDialogResult runSaveDialog(const QString &suggestedName, int type);
     void buildControls();
@@ -186,6 +215,8 @@ private:
     // The box the balloon names.
     QLineEdit *m_balloonBox = nullptr;
     QString m_pictureFolder;
+    std::unique_ptr<TAreaDefine> m_areaDefine;
+    QPointer<QWidget> m_designStorm;
     bool m_created = false;
     bool m_idleScheduled = false;
     bool m_started = false;

@@ -106,6 +106,8 @@ void TFormStormCalc::ListBoxCityClick()
     if (ComboBoxFormulaInCity->count() > 0)
         ComboBoxFormulaInCity->setCurrentIndex(0);
     ComboBoxFormulaInCityChange();
+    if (menu_ShowAreaDefine->isChecked())
+        m_areaDefine->ShowAreaDefine(province, city);
 }
 
 void TFormStormCalc::keepListSelection(QListWidget *list)

@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStringDecoder>
@@ -566,9 +567,15 @@ void TestMainWindow::firstStartWritesAllNineKeysInOrder()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QStringDecoder gbk("GBK");
     const QString text = gbk.decode(file.readAll());
-    // The first city lists return periods, so P is its first period.
-    QCOMPARE(text, u"[LASTDATA]\r\n省=测试省\r\n市=丙市\r\n公式编号=0\r\n重现期=2\r\n降雨历时=10\r\n流量校正系数=1\r\n"
-                   "汇水面积=500\r\n综合径流系数=0.65\r\n[OPTIONS]\r\n显示适用范围图示=1\r\n"_s);
+    // The first city lists return periods, so P is its first period. The
+    // window's place follows in a section of its own.
+    const QString nineKeys = u"[LASTDATA]\r\n省=测试省\r\n市=丙市\r\n公式编号=0\r\n重现期=2\r\n降雨历时=10\r\n"
+                             "流量校正系数=1\r\n汇水面积=500\r\n综合径流系数=0.65\r\n[OPTIONS]\r\n显示适用范围图示=1\r\n"_s;
+    QCOMPARE(text.left(nineKeys.size()), nineKeys);
+    QVERIFY2(QRegularExpression(u"^\\[WINDOW\\]\r\n左=-?\\d+\r\n上=-?\\d+\r\n宽=\\d+\r\n高=\\d+\r\n$"_s)
+                 .match(text.mid(nineKeys.size()))
+                 .hasMatch(),
+             qPrintable(text));
 }
 
 void TestMainWindow::stateRoundTripsThroughOptionsIni()
