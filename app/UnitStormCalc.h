@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -30,6 +31,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class TBalloonHint;
+class TFormAddModifyFormula;
 class TFormulaPanel;
 
 class TFormStormCalc : public QMainWindow
@@ -85,10 +87,6 @@ public:
     QAction *PNG1;
     QAction *Menu_DelCurrentFormula;
 
-    // Adding, modifying and deleting formulas come with the formula editor;
-    // until then their commands stay disabled.
-    static constexpr bool MaintenanceAvailable = false;
-
     // The catalogue, the custom file and the selected city's records.
     TCoreSession &Session() { return m_session; }
     // What the last calculation gave.
@@ -105,6 +103,20 @@ public:
     void LoadLastData();
     // The picture export of the six save entries; tag 1 BMP, 2 JPG, 3 PNG.
     void BMP1Click(int tag);
+    // Adding (tag 1) and modifying (tag 2) a formula through the editor.
+    void buttonAddClick(int tag);
+    void Menu_DelCurrentFormulaClick();
+    // The record of the selected formula-box item, or none.
+    const TFormulaObject *CurrentFormula() const;
+
+    // The editor, made on first use and kept.
+    TFormAddModifyFormula *FormAddModifyFormula = nullptr;
+    // Shows the editor modally and returns its result; tests put their own in.
+    std::function<int(TFormAddModifyFormula &editor)> showEditor;
+    // The sharing upload, run after a formula is stored while the editor's
+    // share box is ticked. What it reports changes nothing: the formula stays
+    // stored and the window goes on to show it.
+    std::function<void(const TFormAddModifyFormula &editor, const QString &id)> shareFormula;
 
     // The save dialog and the desktop's viewer; tests put their own in.
     struct SaveDialogResult
@@ -126,6 +138,14 @@ private:
     std::array<QLineEdit *, 5> inputBoxes() const;
     void showInputError(QLineEdit *edit, const QString &label);
     void applyOutcome(const TCalculationOutcome &outcome);
+    // Modify and delete for the formula shown; the formula box for a city
+    // whose formulas the user picks.
+    void enableFormulaCommands();
+    // The five numbers as the boxes read, or none when one does not.
+    std::optional<TInputData> currentInputs() const;
+    // After a store: the catalogue and file reopened, the place and the
+    // formula selected again, the user's inputs kept.
+    void showStoredFormula(const QString &province, const QString &city, const QString &id);
     SaveDialogResult runSaveDialog(const QString &suggestedName, int type);
     void buildControls();
     void buildMenu();

@@ -19,6 +19,7 @@ void TFormStormCalc::EditRepeatYearKeyUp()
 
 void TFormStormCalc::ComboBoxFormulaInCityChange()
 {
+    enableFormulaCommands();
     if (ComboBoxFormulaInCity->count() > 0)
         Recalculate();
 }
@@ -70,6 +71,7 @@ void TFormStormCalc::applyOutcome(const TCalculationOutcome &outcome)
         ComboBoxFormulaInCity->setCurrentIndex(*outcome.selectItem);
     if (outcome.panelMessage)
         PanelFormula->showMessage(*outcome.panelMessage);
+    enableFormulaCommands();
 }
 
 void TFormStormCalc::showInputError(QLineEdit *edit, const QString &label)

@@ -186,4 +186,13 @@ QByteArray encode(const TCustomFileText &text, const QString &path)
     return bytes;
 }
 
+bool canEncode(const QString &value, TCustomFileEncoding encoding)
+{
+    QStringEncoder encoder = encoderFor(encoding);
+    if (!encoder.isValid())
+        return false;
+    encoder(value);
+    return !encoder.hasError();
+}
+
 } // namespace CustomFormulaCodec

@@ -57,15 +57,20 @@ bool readId(const QString &id, qint64 &value)
 
 // The format has no escapes: a "|" or a line break would split the value, and
 // a leading quote would make the reader take the rest of the line as one field.
+QString storableProblem(const QString &value)
+{
+    if (value.contains(QLatin1Char('|')))
+        return QStringLiteral("含有“|”，而“|”在自定义公式文件中用来分隔各项");
+    if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
+        return QStringLiteral("含有换行");
+    if (value.trimmed().startsWith(QLatin1Char('"')))
+        return QStringLiteral("以双引号开头，读回时会与后面各项连在一起");
+    return {};
+}
+
 void checkStorable(const QString &label, const QString &value)
 {
-    QString problem;
-    if (value.contains(QLatin1Char('|')))
-        problem = QStringLiteral("含有“|”，而“|”在自定义公式文件中用来分隔各项");
-    else if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
-        problem = QStringLiteral("含有换行");
-    else if (value.trimmed().startsWith(QLatin1Char('"')))
-        problem = QStringLiteral("以双引号开头，读回时会与后面各项连在一起");
+    const QString problem = storableProblem(value);
     if (!problem.isEmpty())
         throw OmbrolexError(QStringLiteral("%1“%2”%3，无法写入自定义公式文件。请修改后再试。").arg(label, value, problem));
 }
@@ -90,6 +95,11 @@ QString formulaLine(const QString &id, const TCustomFormulaValues &values)
 TCustomFormulaLines::TCustomFormulaLines(QString path)
     : m_path(std::move(path))
 {
+}
+
+bool TCustomFormulaLines::isStorable(const QString &value) const
+{
+    return storableProblem(value).isEmpty() && CustomFormulaCodec::canEncode(value, m_encoding);
 }
 
 void TCustomFormulaLines::LoadCustomFormulas()
@@ -292,7 +302,7 @@ QStringList TCustomFormulaLines::hiddenIds() const
     return {};
 }
 
-void TCustomFormulaLines::mergeCity(TFormulaList &list, const QString &province, const QString &city) const
+int TCustomFormulaLines::mergeCity(TFormulaList &list, const QString &province, const QString &city) const
 {
     std::vector<std::unique_ptr<TFormulaObject>> records;
     for (const FormulaFields &line : formulaFields(&province)) {
@@ -318,11 +328,18 @@ void TCustomFormulaLines::mergeCity(TFormulaList &list, const QString &province,
         records.push_back(std::move(record));
     }
 
+    std::set<const TFormulaObject *> fromFile;
     for (auto &record : records) {
         const QString id = record->id;
         list.removeAll(id);
-        list.append(id, std::move(record));
+        fromFile.insert(list.append(id, std::move(record)));
     }
     for (const QString &id : hiddenIds())
         list.removeAll(id);
+    // Every record was made before the first was freed, so an address
+    // names one record.
+    int count = 0;
+    while (count < list.count() && fromFile.count(list.at(list.count() - 1 - count)) != 0)
+        ++count;
+    return count;
 }

@@ -58,6 +58,10 @@ public:
     // user has to mend is never overwritten.
     void LoadCustomFormulas();
 
+    // Whether a value can stand in a formula line and be saved in the file's
+    // encoding: no "|", no line break, no leading double quote.
+    bool isStorable(const QString &value) const;
+
     // Appends a formula line under the smallest free user id, saves, and
     // returns the id.
     QString AppendCustomFormula(const TCustomFormulaValues &values);
@@ -84,7 +88,8 @@ public:
     // list (in file order, each replacing the records of its id and going to
     // the end), then removes every hidden id. Every line of the city is read
     // before the list is touched, so a bad line leaves the list as it was.
-    void mergeCity(TFormulaList &list, const QString &province, const QString &city) const;
+    // Returns how many records at the end of the list came from the file.
+    int mergeCity(TFormulaList &list, const QString &province, const QString &city) const;
 
 private:
     struct FormulaFields

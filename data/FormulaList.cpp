@@ -23,3 +23,10 @@ int TFormulaList::removeAll(const QString &id)
     std::erase_if(m_items, [&id](const Item &item) { return item.id == id; });
     return int(before - m_items.size());
 }
+
+std::pair<QString, std::unique_ptr<TFormulaObject>> TFormulaList::takeLast()
+{
+    Item item = std::move(m_items.back());
+    m_items.pop_back();
+    return {std::move(item.id), std::move(item.record)};
+}
