@@ -191,7 +191,7 @@ bool canEncode(const QString &value, TCustomFileEncoding encoding)
     QStringEncoder encoder = encoderFor(encoding);
     if (!encoder.isValid())
         return false;
-    encoder(value);
+    const QByteArray bytes = encoder(value);
     return !encoder.hasError();
 }
 
