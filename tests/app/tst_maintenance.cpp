@@ -117,6 +117,7 @@ private Q_SLOTS:
     void blankBoxKeepsTheEditorOpen();
     void commandsFollowTheFormulaShown();
     void userFormulaInACityWithAReturnPeriodList();
+    void noMatchRenamesTheLastItemAfterTheUsersFormulas();
     void storingKeepsTheTypedInputs();
     void sharingRunsBetweenStoreAndRefresh();
 
@@ -157,8 +158,11 @@ void TestMaintenance::initTestCase()
                               row(40, u"戊市"_s, u"1500"_s, u"T"_s, {}, 1),
                               // A city that picks P from a list.
                               row(20, u"丙市"_s, u"2000"_s, u"P=2"_s, u"P=2"_s, 1),
-                              row(21, u"丙市"_s, u"2500"_s, u"P=5"_s, u"P=5"_s, 2)})
-                      .autocity({u"province\tcity\tcalc_type\tautocityid"_s, u"测试省\t丙市\t4\t1"_s})
+                              row(21, u"丙市"_s, u"2500"_s, u"P=5"_s, u"P=5"_s, 2),
+                              // Conditions that leave P above 10 without a formula.
+                              row(30, u"丁市"_s, u"3000"_s, u"P≤10"_s, u"P≤10"_s, 1)})
+                      .autocity({u"province\tcity\tcalc_type\tautocityid"_s, u"测试省\t丙市\t4\t1"_s,
+                                 u"测试省\t丁市\t2\t2"_s})
                       .build();
 }
 
@@ -249,7 +253,7 @@ void TestMaintenance::addedFormulaIsSelectedAndCalculated_data()
     QTest::newRow("a city typed with spaces joins the city of that name")
         << Typed{u" 测试省"_s, u"甲市 "_s, u"2001"_s, u"0.811"_s, u"8"_s, u"0.711"_s}
         << u"50001|测试省|甲市|4369|2001|0.811||8|0.711"_s << QStringList{u"测试省"_s}
-        << QStringList{u"丙市"_s, u"甲市"_s, u"戊市"_s}
+        << QStringList{u"丙市"_s, u"丁市"_s, u"甲市"_s, u"戊市"_s}
         << QStringList{u"公式一 T1"_s, u"公式二 T2"_s, u"公式三 自定义"_s};
 }
 
@@ -359,7 +363,7 @@ void TestMaintenance::deletingACatalogueFormulaHidesIt()
     QCOMPARE(m_questions,
              QStringList{u"即将删除\"测试省-戊市 公式一 自定义\"\r\nq=1600(1+0.811lgP)/(t+8)^0.711 (L/s.ha)\r\n是否确定？"_s});
     QCOMPARE(fileLines(), QStringList{u"0|40"_s});
-    QCOMPARE(itemsOf(window->ListBoxCity), (QStringList{u"丙市"_s, u"甲市"_s}));
+    QCOMPARE(itemsOf(window->ListBoxCity), (QStringList{u"丙市"_s, u"丁市"_s, u"甲市"_s}));
     QCOMPARE(window->ListBoxCity->currentItem()->text(), u"丙市"_s);
 
     clickRow(window->ListBoxCity, u"甲市"_s);
@@ -536,6 +540,23 @@ void TestMaintenance::userFormulaInACityWithAReturnPeriodList()
     QCOMPARE(fileLines(), QStringList());
     QCOMPARE(itemsOf(window->ComboBoxFormulaInCity), (QStringList{u"公式一 P=2"_s, u"公式二 P=5"_s, u"临时"_s}));
     QVERIFY(!window->ComboBoxFormulaInCity->isEnabled());
+}
+
+void TestMaintenance::noMatchRenamesTheLastItemAfterTheUsersFormulas()
+{
+    auto window = start();
+    QVERIFY(window);
+    typeNext({u"测试省"_s, u"丁市"_s, u"100"_s, u"0.5"_s, u"5"_s, u"0.6"_s});
+    window->buttonAdd->click();
+    QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), 1);
+
+    pickFormula(*window, 0);
+    window->EditRepeatYear->setText(u"20"_s);
+    window->Recalculate();
+    QCOMPARE(itemsOf(window->ComboBoxFormulaInCity), (QStringList{u"公式一 P≤10"_s, u"公式二 自定义"_s, u"没有对应的公式"_s}));
+    QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), 2);
+    QVERIFY(window->PanelFormula->isMessageState());
+    QVERIFY(!window->menu_Del->isEnabled());
 }
 
 void TestMaintenance::storingKeepsTheTypedInputs()
