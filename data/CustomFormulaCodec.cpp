@@ -191,7 +191,8 @@ bool canEncode(const QString &value, TCustomFileEncoding encoding)
     QStringEncoder encoder = encoderFor(encoding);
     if (!encoder.isValid())
         return false;
-    const QByteArray bytes = encoder(value);
+    // The encoded data is lazy: only converting it runs the encoder.
+    [[maybe_unused]] const QByteArray bytes = encoder(value);
     return !encoder.hasError();
 }
 

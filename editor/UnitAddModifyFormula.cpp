@@ -64,7 +64,7 @@ int TFormAddModifyFormula::scaled(int pixels) const
 
 void TFormAddModifyFormula::buildControls()
 {
-    auto caption = [this](const QString &text, QWidget *owner) {
+    auto caption = [](const QString &text, QWidget *owner) {
         auto *label = new QLabel(text, owner);
         label->setObjectName(text);
         return label;
