@@ -244,7 +244,9 @@ void TFormStormCalc::buildMenu()
     connect(Menu_DesignStorm, &QAction::triggered, this, [this] { guarded([this] { DesignStormClick(); }); });
     edit->addSeparator();
     Menu_AddNew = edit->addAction(QStringLiteral("添加新公式"));
+    Menu_AddNew->setData(1);
     menu_modify = edit->addAction(QStringLiteral("修改公式"));
+    menu_modify->setData(2);
     menu_Del = edit->addAction(QStringLiteral("删除公式"));
 
     PopupMenu1 = new QMenu(this);
@@ -277,10 +279,23 @@ void TFormStormCalc::buildMenu()
     Menu_AddQQ = help->addAction(QStringLiteral("加QQ讨论群"));
     Menu_About = help->addAction(QStringLiteral("关于"));
 
+    for (QPushButton *button : {buttonAdd, ButtonModify}) {
+        const int tag = button->property("tag").toInt();
+        connect(button, &QPushButton::clicked, this, [this, tag] { guarded([this, tag] { buttonAddClick(tag); }); });
+    }
+    for (QAction *action : {Menu_AddNew, menu_modify}) {
+        const int tag = action->data().toInt();
+        connect(action, &QAction::triggered, this, [this, tag] { guarded([this, tag] { buttonAddClick(tag); }); });
+    }
+    for (QAction *action : {menu_Del, Menu_DelCurrentFormula})
+        connect(action, &QAction::triggered, this, [this] { guarded([this] { Menu_DelCurrentFormulaClick(); }); });
+
     // Commands whose features are not in this build yet.
-    for (QAction *action : {Menu_AddNew, Menu_DelCurrentFormula, menu_modify, menu_Del, Menu_CheckUpdate})
+    for (QAction *action : {Menu_CheckUpdate})
         action->setEnabled(false);
-    buttonAdd->setEnabled(false);
+    // Nothing to modify or delete until a formula is shown.
+    for (QAction *action : {menu_modify, menu_Del, Menu_DelCurrentFormula})
+        action->setEnabled(false);
     ButtonModify->setEnabled(false);
     connectAuxiliary();
 }

@@ -38,6 +38,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class TBalloonHint;
+class TFormAddModifyFormula;
 class TFormulaPanel;
 
 class TFormStormCalc : public QMainWindow
@@ -103,10 +104,6 @@ public:
     QPushButton *Button1;
     QPushButton *Button2;
 
-    // Adding, modifying and deleting formulas come with the formula editor;
-    // until then their commands stay disabled.
-    static constexpr bool MaintenanceAvailable = false;
-
     // The catalogue, the custom file and the selected city's records.
     TCoreSession &Session() { return m_session; }
     // What the last calculation gave.
@@ -143,6 +140,20 @@ public:
     // saved to, else the user's pictures or documents folder.
     QString pictureFolder() const;
     void setPictureFolder(const QString &folder) { m_pictureFolder = folder; }
+    // Adding (tag 1) and modifying (tag 2) a formula through the editor.
+    void buttonAddClick(int tag);
+    void Menu_DelCurrentFormulaClick();
+    // The record of the selected formula-box item, or none.
+    const TFormulaObject *CurrentFormula() const;
+
+    // The editor, made on first use and kept.
+    TFormAddModifyFormula *FormAddModifyFormula = nullptr;
+    // Shows the editor modally and returns its result; tests put their own in.
+    std::function<int(TFormAddModifyFormula &editor)> showEditor;
+    // The sharing upload, run after a formula is stored while the editor's
+    // share box is ticked. What it reports changes nothing: the formula stays
+    // stored and the window goes on to show it.
+    std::function<void(const TFormAddModifyFormula &editor, const QString &id)> shareFormula;
 
     // The save dialog and the desktop's viewer; tests put their own in.
     struct SaveDialogResult
@@ -173,6 +184,14 @@ private:
     QString selectedProvince() const;
     QString selectedCity() const;
     void applyOutcome(const TCalculationOutcome &outcome);
+    // Modify and delete for the formula shown; the formula box for a city
+    // whose formulas the user picks.
+    void enableFormulaCommands();
+    // The five numbers as the boxes read, or none when one does not.
+    std::optional<TInputData> currentInputs() const;
+    // After a store: the catalogue and file reopened, the place and the
+    // formula selected again, the user's inputs kept.
+    void showStoredFormula(const QString &province, const QString &city, const QString &id);
     SaveDialogResult runSaveDialog(const QString &suggestedName, int type);
     void buildControls();
     void buildMenu();

@@ -83,11 +83,7 @@ void TFormStormCalc::ListBoxCityClick()
 
     ComboBoxRepeatYear->hide();
     EditRepeatYear->show();
-    const bool ordinary = contents.calculationType == TCalculationType::Plain;
-    ComboBoxFormulaInCity->setEnabled(ordinary);
-    ButtonModify->setEnabled(ordinary && MaintenanceAvailable);
-    menu_modify->setEnabled(ordinary && MaintenanceAvailable);
-    menu_Del->setEnabled(ordinary && MaintenanceAvailable);
+    enableFormulaCommands();
     Label_Notice->setText(contents.notice);
 
     if (contents.calculationType == TCalculationType::ConditionsWithPeriodList) {

@@ -73,6 +73,7 @@ bool TFormStormCalc::watchInputKeys(QLineEdit *edit, QEvent *event)
 
 void TFormStormCalc::ComboBoxFormulaInCityChange()
 {
+    enableFormulaCommands();
     if (ComboBoxFormulaInCity->count() > 0)
         Recalculate();
 }
@@ -134,6 +135,7 @@ void TFormStormCalc::applyOutcome(const TCalculationOutcome &outcome)
         ComboBoxFormulaInCity->setCurrentIndex(*outcome.selectItem);
     if (outcome.panelMessage)
         PanelFormula->showMessage(*outcome.panelMessage);
+    enableFormulaCommands();
 }
 
 void TFormStormCalc::showInputError(QLineEdit *edit, const QString &label)

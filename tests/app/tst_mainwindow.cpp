@@ -187,7 +187,7 @@ void TestMainWindow::cityShowsItsFormulas()
     // Rows 1.5 times the 12-pixel font high.
     QCOMPARE(window->ListBoxCity->visualItemRect(window->ListBoxCity->item(1)).height(), 18 * window->logicalDpiX() / 96);
     QVERIFY(window->ComboBoxFormulaInCity->isEnabled());
-    QCOMPARE(window->ButtonModify->isEnabled(), TFormStormCalc::MaintenanceAvailable);
+    QVERIFY(window->ButtonModify->isEnabled());
     QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), 0);
     QCOMPARE(window->PanelFormula->LabelFormulaTop->text(), u"2001(1+0.811lgP)"_s);
     QVERIFY(window->Memo_Result->toPlainText().startsWith(u"计算过程：\n暴雨强度公式：\n"_s));
@@ -282,7 +282,7 @@ void TestMainWindow::autoCalculationCityDisablesTheFormulaBox()
     // An ordinary city enables the box again.
     clickRow(window->ListBoxCity, u"甲市"_s);
     QVERIFY(window->ComboBoxFormulaInCity->isEnabled());
-    QCOMPARE(window->menu_Del->isEnabled(), TFormStormCalc::MaintenanceAvailable);
+    QVERIFY(window->menu_Del->isEnabled());
 }
 
 void TestMainWindow::returnPeriodListOfTypeFour()
