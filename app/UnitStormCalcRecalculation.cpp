@@ -43,8 +43,13 @@ bool TFormStormCalc::watchInputKeys(QLineEdit *edit, QEvent *event)
             const auto at = std::find(boxes.begin(), boxes.end(), edit);
             if (at != boxes.end()) {
                 QLineEdit *next = *(at + 1 == boxes.end() ? boxes.begin() : at + 1);
-                next->setFocus(Qt::TabFocusReason);
-                next->selectAll();
+                // A city that picks P from a list shows the list instead.
+                if (next == EditRepeatYear && !next->isVisible()) {
+                    ComboBoxRepeatYear->setFocus(Qt::TabFocusReason);
+                } else {
+                    next->setFocus(Qt::TabFocusReason);
+                    next->selectAll();
+                }
             }
             return true;
         }
