@@ -119,6 +119,7 @@ void TFormUpdate::FormCreate(const QString &address)
     connect(m_check, &TUpdateCheck::progress, this, &TFormUpdate::transferProgress);
     QEventLoop loop;
     bool ended = false;
+    bool failed = false;
     QString failure;
     connect(m_check, &TUpdateCheck::offerReceived, &loop, [&](const TUpdateOffer &offer) {
         m_offer = offer;
@@ -128,7 +129,7 @@ void TFormUpdate::FormCreate(const QString &address)
     });
     connect(m_check, &TUpdateCheck::failed, &loop, [&](const QString &message) {
         failure = message;
-        ended = true;
+        failed = ended = true;
         loop.quit();
     });
     try {
@@ -141,12 +142,13 @@ void TFormUpdate::FormCreate(const QString &address)
         QApplication::restoreOverrideCursor();
     } catch (const OmbrolexError &error) {
         failure = error.message();
+        failed = true;
     }
     m_check->disconnect(&loop);
     ProgressBar1->setValue(0);
 
     QWidget *owner = parentWidget();
-    if (!failure.isEmpty()) {
+    if (failed) {
         MessageBoxes::showError(owner, failure);
         return;
     }

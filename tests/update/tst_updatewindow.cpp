@@ -229,6 +229,8 @@ void TestUpdateWindow::failedCheckStillOpensTheWindow_data()
         << CheckPath << QStringLiteral("错误|出错：更新服务器的回答不完整（缺少结束标记 @@@@），请稍后再试");
     QTest::newRow("a server that stops answering")
         << "/stall.php" << QStringLiteral("错误|出错：检查更新失败：服务器在 0.3 秒内没有回应，连接已断开");
+    QTest::newRow("an endpoint that is no web address")
+        << "ftp://127.0.0.1/update.php" << QStringLiteral("错误|出错：网络地址“ftp://127.0.0.1/update.php”无效");
 }
 
 void TestUpdateWindow::failedCheckStillOpensTheWindow()
@@ -249,7 +251,7 @@ void TestUpdateWindow::failedCheckStillOpensTheWindow()
     MessageLog log;
 
     TFormUpdate form(nullptr, setup);
-    form.FormCreate(server.url(path));
+    form.FormCreate(path.startsWith(u'/') ? server.url(path) : path);
 
     QVERIFY(form.showUpdate());
     QCOMPARE(form.Memo_WhatNew->toPlainText(), QStringLiteral("已经是最新版本"));
