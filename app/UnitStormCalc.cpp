@@ -240,9 +240,13 @@ void TFormStormCalc::buildMenu()
     Menu_CopyReport = edit->addAction(QStringLiteral("复制计算过程"));
     Menu_CopyReport->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     connect(Menu_CopyReport, &QAction::triggered, this, [this] { guarded([this] { CopyReportClick(); }); });
+    Menu_DesignStorm = edit->addAction(QStringLiteral("设计暴雨..."));
+    connect(Menu_DesignStorm, &QAction::triggered, this, [this] { guarded([this] { DesignStormClick(); }); });
     edit->addSeparator();
     Menu_AddNew = edit->addAction(QStringLiteral("添加新公式"));
+    Menu_AddNew->setData(1);
     menu_modify = edit->addAction(QStringLiteral("修改公式"));
+    menu_modify->setData(2);
     menu_Del = edit->addAction(QStringLiteral("删除公式"));
 
     PopupMenu1 = new QMenu(this);
@@ -257,6 +261,8 @@ void TFormStormCalc::buildMenu()
     }
     CopyReport1 = PopupMenu1->addAction(QStringLiteral("复制计算过程"));
     connect(CopyReport1, &QAction::triggered, this, [this] { guarded([this] { CopyReportClick(); }); });
+    DesignStorm1 = PopupMenu1->addAction(QStringLiteral("设计暴雨..."));
+    connect(DesignStorm1, &QAction::triggered, this, [this] { guarded([this] { DesignStormClick(); }); });
     PopupMenu1->addSeparator();
     PopupMenu1->addAction(QStringLiteral("编辑公式"));
     Menu_DelCurrentFormula = PopupMenu1->addAction(QStringLiteral("删除公式"));
@@ -273,15 +279,25 @@ void TFormStormCalc::buildMenu()
     Menu_AddQQ = help->addAction(QStringLiteral("加QQ讨论群"));
     Menu_About = help->addAction(QStringLiteral("关于"));
 
+    for (QPushButton *button : {buttonAdd, ButtonModify}) {
+        const int tag = button->property("tag").toInt();
+        connect(button, &QPushButton::clicked, this, [this, tag] { guarded([this, tag] { buttonAddClick(tag); }); });
+    }
+    for (QAction *action : {Menu_AddNew, menu_modify}) {
+        const int tag = action->data().toInt();
+        connect(action, &QAction::triggered, this, [this, tag] { guarded([this, tag] { buttonAddClick(tag); }); });
+    }
+    for (QAction *action : {menu_Del, Menu_DelCurrentFormula})
+        connect(action, &QAction::triggered, this, [this] { guarded([this] { Menu_DelCurrentFormulaClick(); }); });
+
     // Commands whose features are not in this build yet.
-    for (QAction *action : {menu_ShowAreaDefine, Menu_AddNew, Menu_DelCurrentFormula, menu_modify, menu_Del, Menu_help1,
-                            Menu_CheckUpdate, Menu_AddQQ, Menu_About})
+    for (QAction *action : {Menu_CheckUpdate})
         action->setEnabled(false);
-    buttonAdd->setEnabled(false);
+    // Nothing to modify or delete until a formula is shown.
+    for (QAction *action : {menu_modify, menu_Del, Menu_DelCurrentFormula})
+        action->setEnabled(false);
     ButtonModify->setEnabled(false);
-    // Parameter help comes with the help pictures.
-    for (QToolButton *button : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
-        button->setEnabled(false);
+    connectAuxiliary();
 }
 
 void TFormStormCalc::resizeEvent(QResizeEvent *event)

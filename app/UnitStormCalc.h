@@ -14,7 +14,12 @@
 #include "data/LastData.h"
 #include "data/OmbrolexError.h"
 
+#include "auxiliary/UnitAbout.h"
+#include "auxiliary/UnitAreaDefine.h"
+#include "auxiliary/UnitMyHint.h"
+
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 
 #include <array>
@@ -33,6 +38,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class TBalloonHint;
+class TFormAddModifyFormula;
 class TFormulaPanel;
 
 class TFormStormCalc : public QMainWindow
@@ -90,10 +96,13 @@ public:
     // Copy the report to the clipboard, in the edit menu and the pop-up menu.
     QAction *Menu_CopyReport;
     QAction *CopyReport1;
-
-    // Adding, modifying and deleting formulas come with the formula editor;
-    // until then their commands stay disabled.
-    static constexpr bool MaintenanceAvailable = false;
+    // The design-storm window of the shown city and formula.
+    QAction *Menu_DesignStorm;
+    QAction *DesignStorm1;
+    // The developers' self-tests, hidden outside the client area; reached by
+    // Ctrl+Alt+Shift+T ("全部测试") and Ctrl+Alt+Shift+N ("单个测试").
+    QPushButton *Button1;
+    QPushButton *Button2;
 
     // The catalogue, the custom file and the selected city's records.
     TCoreSession &Session() { return m_session; }
@@ -110,14 +119,41 @@ public:
     void SaveLastData();
     void LoadLastData();
     TLastData lastDataOnScreen() const;
+    void restoreWindowPlace(const std::optional<QRect> &place);
     // The picture export of the six save entries; tag 1 BMP, 2 JPG, 3 PNG.
     void BMP1Click(int tag);
     // The report as text on the clipboard.
     void CopyReportClick();
+    void DesignStormClick();
+    // The open design-storm window, if any.
+    QWidget *designStormWindow() const { return m_designStorm; }
+    void Button1Click();
+    void Button2Click();
+    // Waits while handling events, so the window stays responsive.
+    static void DelayWithMessages(int milliseconds);
+    // How long "全部测试" shows each city; tests shorten it.
+    int selfTestDelay = 300;
+    TAreaDefine &AreaDefine() { return *m_areaDefine; }
+    QPointer<TFormMyHint> FormMyHint;
+    std::unique_ptr<TFormAbout> FormAbout;
     // The folder the save dialog starts in: the last one a picture was
     // saved to, else the user's pictures or documents folder.
     QString pictureFolder() const;
     void setPictureFolder(const QString &folder) { m_pictureFolder = folder; }
+    // Adding (tag 1) and modifying (tag 2) a formula through the editor.
+    void buttonAddClick(int tag);
+    void Menu_DelCurrentFormulaClick();
+    // The record of the selected formula-box item, or none.
+    const TFormulaObject *CurrentFormula() const;
+
+    // The editor, made on first use and kept.
+    TFormAddModifyFormula *FormAddModifyFormula = nullptr;
+    // Shows the editor modally and returns its result; tests put their own in.
+    std::function<int(TFormAddModifyFormula &editor)> showEditor;
+    // The sharing upload, run after a formula is stored while the editor's
+    // share box is ticked. What it reports changes nothing: the formula stays
+    // stored and the window goes on to show it.
+    std::function<void(const TFormAddModifyFormula &editor, const QString &id)> shareFormula;
 
     // The save dialog and the desktop's viewer; tests put their own in.
     struct SaveDialogResult
@@ -143,7 +179,19 @@ private:
     void showInputError(QLineEdit *edit, const QString &label);
     bool watchInputKeys(QLineEdit *edit, QEvent *event);
     void keepListSelection(QListWidget *list);
+    void connectAuxiliary();
+    // The selected province's and city's texts, empty when none.
+    QString selectedProvince() const;
+    QString selectedCity() const;
     void applyOutcome(const TCalculationOutcome &outcome);
+    // Modify and delete for the formula shown; the formula box for a city
+    // whose formulas the user picks.
+    void enableFormulaCommands();
+    // The five numbers as the boxes read, or none when one does not.
+    std::optional<TInputData> currentInputs() const;
+    // After a store: the catalogue and file reopened, the place and the
+    // formula selected again, the user's inputs kept.
+    void showStoredFormula(const QString &province, const QString &city, const QString &id);
     SaveDialogResult runSaveDialog(const QString &suggestedName, int type);
     void buildControls();
     void buildMenu();
@@ -186,6 +234,8 @@ private:
     // The box the balloon names.
     QLineEdit *m_balloonBox = nullptr;
     QString m_pictureFolder;
+    std::unique_ptr<TAreaDefine> m_areaDefine;
+    QPointer<QWidget> m_designStorm;
     bool m_created = false;
     bool m_idleScheduled = false;
     bool m_started = false;

@@ -6,6 +6,8 @@
 #include "data/LastData.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +23,8 @@ TLastData TFormStormCalc::lastDataOnScreen() const
     for (size_t i = 0; i < edits.size(); ++i)
         data.inputs[i] = edits[i]->text();
     data.showAreaDefine = menu_ShowAreaDefine->isChecked();
+    data.pictureFolder = m_pictureFolder;
+    data.window = QRect(pos(), centralWidget()->size());
     return data;
 }
 
@@ -43,6 +47,8 @@ void TFormStormCalc::LoadLastData()
 {
     const TLastData saved = TLastData::read(paths().OptionsIniPath);
     menu_ShowAreaDefine->setChecked(saved.showAreaDefine);
+    m_pictureFolder = saved.pictureFolder;
+    restoreWindowPlace(saved.window);
 
     const auto edits = inputBoxes();
     for (size_t i = 0; i < edits.size(); ++i) {
@@ -94,4 +100,18 @@ void TFormStormCalc::LoadLastData()
     }
     Recalculate();
     m_lastDataRestored = true;
+}
+
+void TFormStormCalc::restoreWindowPlace(const std::optional<QRect> &place)
+{
+    if (!place)
+        return;
+    // A place on a screen that is gone (a laptop off its second monitor)
+    // keeps the centred default.
+    const QScreen *screen = QGuiApplication::screenAt(place->topLeft() + QPoint(40, 20));
+    if (!screen)
+        return;
+    centralWidget()->resize(place->size().expandedTo(centralWidget()->minimumSize()));
+    adjustSize();
+    move(place->topLeft());
 }

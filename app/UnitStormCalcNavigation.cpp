@@ -83,11 +83,7 @@ void TFormStormCalc::ListBoxCityClick()
 
     ComboBoxRepeatYear->hide();
     EditRepeatYear->show();
-    const bool ordinary = contents.calculationType == TCalculationType::Plain;
-    ComboBoxFormulaInCity->setEnabled(ordinary);
-    ButtonModify->setEnabled(ordinary && MaintenanceAvailable);
-    menu_modify->setEnabled(ordinary && MaintenanceAvailable);
-    menu_Del->setEnabled(ordinary && MaintenanceAvailable);
+    enableFormulaCommands();
     Label_Notice->setText(contents.notice);
 
     if (contents.calculationType == TCalculationType::ConditionsWithPeriodList) {
@@ -106,6 +102,8 @@ void TFormStormCalc::ListBoxCityClick()
     if (ComboBoxFormulaInCity->count() > 0)
         ComboBoxFormulaInCity->setCurrentIndex(0);
     ComboBoxFormulaInCityChange();
+    if (menu_ShowAreaDefine->isChecked())
+        m_areaDefine->ShowAreaDefine(province, city);
 }
 
 void TFormStormCalc::keepListSelection(QListWidget *list)

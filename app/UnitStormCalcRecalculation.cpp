@@ -43,8 +43,13 @@ bool TFormStormCalc::watchInputKeys(QLineEdit *edit, QEvent *event)
             const auto at = std::find(boxes.begin(), boxes.end(), edit);
             if (at != boxes.end()) {
                 QLineEdit *next = *(at + 1 == boxes.end() ? boxes.begin() : at + 1);
-                next->setFocus(Qt::TabFocusReason);
-                next->selectAll();
+                // A city that picks P from a list shows the list instead.
+                if (next == EditRepeatYear && !next->isVisible()) {
+                    ComboBoxRepeatYear->setFocus(Qt::TabFocusReason);
+                } else {
+                    next->setFocus(Qt::TabFocusReason);
+                    next->selectAll();
+                }
             }
             return true;
         }
@@ -73,6 +78,7 @@ bool TFormStormCalc::watchInputKeys(QLineEdit *edit, QEvent *event)
 
 void TFormStormCalc::ComboBoxFormulaInCityChange()
 {
+    enableFormulaCommands();
     if (ComboBoxFormulaInCity->count() > 0)
         Recalculate();
 }
@@ -134,6 +140,7 @@ void TFormStormCalc::applyOutcome(const TCalculationOutcome &outcome)
         ComboBoxFormulaInCity->setCurrentIndex(*outcome.selectItem);
     if (outcome.panelMessage)
         PanelFormula->showMessage(*outcome.panelMessage);
+    enableFormulaCommands();
 }
 
 void TFormStormCalc::showInputError(QLineEdit *edit, const QString &label)

@@ -77,13 +77,46 @@ QStringList TCoreSession::cityNames(const QString &province) const
 const TCoreSession::LoadedCity &TCoreSession::loadCity(const QString &province, const QString &city)
 {
     m_loadedCity = {};
+    m_userFormulas.clear();
     const TFormulaNavigator::CityContents contents = m_navigator.loadCity(province, city, m_formulas);
     m_loadedCity.province = province;
     m_loadedCity.city = city;
     m_loadedCity.items = contents.items;
     m_loadedCity.notice = contents.notice;
     m_loadedCity.calculationType = contents.calcType();
+    if (m_loadedCity.calculationType != TCalculationType::Plain && contents.customCount > 0) {
+        // A user formula has no condition (and so no return period): in the
+        // procedure it would stand for every P and t, or fail to read.
+        std::vector<std::pair<QString, std::unique_ptr<TFormulaObject>>> taken;
+        for (int i = 0; i < contents.customCount; ++i)
+            taken.push_back(m_formulas.takeLast());
+        for (auto it = taken.rbegin(); it != taken.rend(); ++it)
+            m_userFormulas.append(it->first, std::move(it->second));
+        m_loadedCity.userFormulaCount = contents.customCount;
+    }
     return m_loadedCity;
+}
+
+const TFormulaObject *TCoreSession::formulaAt(int item) const
+{
+    if (item < 0)
+        return nullptr;
+    if (item < m_formulas.count())
+        return m_formulas.at(item);
+    item -= m_formulas.count();
+    return item < m_userFormulas.count() ? m_userFormulas.at(item) : nullptr;
+}
+
+bool TCoreSession::isMaintainable(int item) const
+{
+    if (m_loadedCity.calculationType == TCalculationType::Plain)
+        return formulaAt(item) != nullptr;
+    return item >= m_formulas.count() && item < m_formulas.count() + m_userFormulas.count();
+}
+
+bool TCoreSession::isPickable() const
+{
+    return m_loadedCity.calculationType == TCalculationType::Plain || m_userFormulas.count() > 0;
 }
 
 QStringList TCoreSession::repeatYears() const
@@ -93,9 +126,25 @@ QStringList TCoreSession::repeatYears() const
 
 TCalculationOutcome TCoreSession::calculate(const TInputData &numbers, int selectedItem)
 {
+    const int userItem = selectedItem - m_formulas.count();
+    if (m_userFormulas.count() > 0 && userItem >= 0 && userItem < m_userFormulas.count()) {
+        // Without the catalogue the city counts as ordinary: the user's
+        // formula is calculated by itself.
+        TCalculationContext context(m_userFormulas, m_scratchFormula, m_textWidth);
+        context.InputData = numbers;
+        TCalculationOutcome outcome = Guarded(context, [&] { Recalculate(context, userItem); });
+        if (outcome.selectItem)
+            *outcome.selectItem += m_formulas.count();
+        return outcome;
+    }
     TCalculationContext context(m_formulas, m_scratchFormula, m_textWidth, &m_database);
     context.InputData = numbers;
-    return Guarded(context, [&] { Recalculate(context, selectedItem); });
+    TCalculationOutcome outcome = Guarded(context, [&] { Recalculate(context, selectedItem); });
+    // The procedures count "临时" right after the catalogue's formulas; in
+    // the box the user's stand between.
+    if (outcome.selectItem && *outcome.selectItem == m_formulas.count())
+        *outcome.selectItem += m_userFormulas.count();
+    return outcome;
 }
 
 TCalculationOutcome CalculateFormula(const TFormulaObject &formula, const TInputData &numbers,

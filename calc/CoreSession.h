@@ -58,11 +58,26 @@ public:
         QStringList items;
         QString notice;
         TCalculationType calculationType = TCalculationType::Plain;
+        // The user's formulas of an auto-calculation city: listed after the
+        // catalogue's and before "临时", kept out of the procedure and
+        // calculated by themselves when picked.
+        int userFormulaCount = 0;
     };
     // Frees the previous city's records and loads the city's.
     const LoadedCity &loadCity(const QString &province, const QString &city);
     const LoadedCity &loadedCity() const { return m_loadedCity; }
+    // The records the calculation works on: for an auto-calculation city
+    // the catalogue's only.
     const TFormulaList &formulas() const { return m_formulas; }
+    // The record behind a formula-box item, or none ("临时", no selection).
+    const TFormulaObject *formulaAt(int item) const;
+    // Whether the item's formula may be modified and deleted: any formula of
+    // an ordinary city, only the user's in an auto-calculation city, whose
+    // procedure needs its catalogue formulas as they are.
+    bool isMaintainable(int item) const;
+    // Whether the user picks the formula: in an ordinary city, and in an
+    // auto-calculation city that lists formulas of the user's.
+    bool isPickable() const;
     // The return-period list of the loaded city (RepeatYears.h).
     QStringList repeatYears() const;
 
@@ -85,6 +100,7 @@ private:
     QStringList m_catalogueProvinces;
     TTextWidth m_textWidth;
     TFormulaList m_formulas;
+    TFormulaList m_userFormulas;
     TFormulaObject m_scratchFormula;
     LoadedCity m_loadedCity;
 };

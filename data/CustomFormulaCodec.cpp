@@ -204,4 +204,14 @@ QByteArray encode(const TCustomFileText &text, const QString &path)
     return bytes;
 }
 
+bool canEncode(const QString &value, TCustomFileEncoding encoding)
+{
+    QStringEncoder encoder = encoderFor(encoding);
+    if (!encoder.isValid())
+        return false;
+    // The encoded data is lazy: only converting it runs the encoder.
+    [[maybe_unused]] const QByteArray bytes = encoder(value);
+    return !encoder.hasError();
+}
+
 } // namespace CustomFormulaCodec

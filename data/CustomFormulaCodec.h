@@ -35,6 +35,9 @@ TCustomFileText decode(const QByteArray &bytes, const QString &path);
 // Throws OmbrolexError naming the file and the first line the encoding cannot hold.
 QByteArray encode(const TCustomFileText &text, const QString &path);
 
+// Whether the encoding holds every character of the value.
+bool canEncode(const QString &value, TCustomFileEncoding encoding);
+
 QString encodingName(TCustomFileEncoding encoding);
 
 } // namespace CustomFormulaCodec

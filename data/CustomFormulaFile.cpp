@@ -58,15 +58,20 @@ bool readId(const QString &id, qint64 &value)
 
 // The format has no escapes: a "|" or a line break would split the value, and
 // a leading quote would make the reader take the rest of the line as one field.
+QString storableProblem(const QString &value)
+{
+    if (value.contains(QLatin1Char('|')))
+        return QStringLiteral("含有“|”，而“|”在自定义公式文件中用来分隔各项");
+    if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
+        return QStringLiteral("含有换行");
+    if (value.trimmed().startsWith(QLatin1Char('"')))
+        return QStringLiteral("以双引号开头，读回时会与后面各项连在一起");
+    return {};
+}
+
 void checkStorable(const QString &label, const QString &value)
 {
-    QString problem;
-    if (value.contains(QLatin1Char('|')))
-        problem = QStringLiteral("含有“|”，而“|”在自定义公式文件中用来分隔各项");
-    else if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
-        problem = QStringLiteral("含有换行");
-    else if (value.trimmed().startsWith(QLatin1Char('"')))
-        problem = QStringLiteral("以双引号开头，读回时会与后面各项连在一起");
+    const QString problem = storableProblem(value);
     if (!problem.isEmpty())
         throw OmbrolexError(QStringLiteral("%1“%2”%3，无法写入自定义公式文件。请修改后再试。").arg(label, value, problem));
 }
@@ -91,6 +96,11 @@ QString formulaLine(const QString &id, const TCustomFormulaValues &values)
 TCustomFormulaLines::TCustomFormulaLines(QString path)
     : m_path(std::move(path))
 {
+}
+
+bool TCustomFormulaLines::isStorable(const QString &value) const
+{
+    return storableProblem(value).isEmpty() && CustomFormulaCodec::canEncode(value, m_encoding);
 }
 
 void TCustomFormulaLines::LoadCustomFormulas()
@@ -287,7 +297,7 @@ QStringList TCustomFormulaLines::cities(const QString &province) const
 // catalogue records of ids no line of the city carries, then the last line of
 // each id in the order of those last lines; hidden ids go from both. One pass
 // over the list and one over the city's lines.
-void TCustomFormulaLines::mergeCity(TFormulaList &list, const QString &province, const QString &city) const
+int TCustomFormulaLines::mergeCity(TFormulaList &list, const QString &province, const QString &city) const
 {
     const std::vector<size_t> positions = m_placeLines.value(province).value(city);
     const QSet<QString> hidden(m_hiddenIds.begin(), m_hiddenIds.end());
@@ -299,6 +309,7 @@ void TCustomFormulaLines::mergeCity(TFormulaList &list, const QString &province,
         gone.insert(it.key());
     list.removeAll(gone);
 
+    int appended = 0;
     for (size_t i = 0; i < positions.size(); ++i) {
         const FormulaEntry &entry = m_formulas[positions[i]];
         const QString id = entry.fields[0].trimmed();
@@ -314,5 +325,7 @@ void TCustomFormulaLines::mergeCity(TFormulaList &list, const QString &province,
         record->n = entry.fields[8].trimmed();
         record->A_title = QStringLiteral("自定义");
         list.append(id, std::move(record));
+        ++appended;
     }
+    return appended;
 }

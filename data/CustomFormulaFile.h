@@ -68,6 +68,10 @@ public:
     // Why the last load failed, or empty.
     const QString &loadError() const { return m_loadError; }
 
+    // Whether a value can stand in a formula line and be saved in the file's
+    // encoding: no "|", no line break, no leading double quote.
+    bool isStorable(const QString &value) const;
+
     // Appends a formula line under the smallest free user id, saves, and
     // returns the id.
     QString AppendCustomFormula(const TCustomFormulaValues &values);
@@ -93,8 +97,10 @@ public:
     const QStringList &hiddenIds() const { return m_hiddenIds; }
     // Adds the city's formula lines to the catalogue records already in the
     // list (in file order, each replacing the records of its id and going to
-    // the end), then removes every hidden id.
-    void mergeCity(TFormulaList &list, const QString &province, const QString &city) const;
+    // the end), then removes every hidden id. Every line of the city is read
+    // before the list is touched, so a bad line leaves the list as it was.
+    // Returns how many records at the end of the list came from the file.
+    int mergeCity(TFormulaList &list, const QString &province, const QString &city) const;
 
 private:
     // A formula line, parsed: every field as it stands, and the values the

@@ -30,3 +30,10 @@ int TFormulaList::removeAll(const QSet<QString> &ids)
     std::erase_if(m_items, [&ids](const Item &item) { return ids.contains(item.id); });
     return int(before - m_items.size());
 }
+
+std::pair<QString, std::unique_ptr<TFormulaObject>> TFormulaList::takeLast()
+{
+    Item item = std::move(m_items.back());
+    m_items.pop_back();
+    return {std::move(item.id), std::move(item.record)};
+}

@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TFormulaList
@@ -24,6 +25,8 @@ public:
 
     // Appends the record under the id; the list takes ownership.
     TFormulaObject *append(const QString &id, std::unique_ptr<TFormulaObject> record);
+    // Takes the last record out of the list, with its id.
+    std::pair<QString, std::unique_ptr<TFormulaObject>> takeLast();
     // Removes and frees every record with the id; returns how many went.
     int removeAll(const QString &id);
     // The same for every id of the set, in one pass.

@@ -55,9 +55,8 @@ TFormulaNavigator::CityContents TFormulaNavigator::loadCity(const QString &provi
         const QString id = record->id;
         list.append(id, std::move(record));
     }
-    m_customLines.mergeCity(list, province, city);
-
     CityContents contents;
+    contents.customCount = m_customLines.mergeCity(list, province, city);
     for (int i = 0; i < list.count(); ++i)
         contents.items.append(QStringLiteral("公式%1 %2").arg(ChineseNumeral(i + 1), list.at(i)->A_title));
     contents.notice = QStringLiteral("共包括%1个公式").arg(list.count());

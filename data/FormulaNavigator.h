@@ -26,6 +26,8 @@ public:
         QStringList items;  // one per record, then "临时" for an auto-calculation city
         QString notice;     // "共包括%d个公式", perhaps with " [按P-t自动计算]"
         std::optional<TFormulaDatabase::AutoCity> autoCity;
+        // The records at the end of the list that the custom file gave.
+        int customCount = 0;
         TCalculationType calcType() const { return autoCity ? autoCity->type() : TCalculationType::Plain; }
     };
 

@@ -10,6 +10,12 @@ const QString KeyProvince = QStringLiteral("省");
 const QString KeyCity = QStringLiteral("市");
 const QString KeyFormula = QStringLiteral("公式编号");
 const QString KeyShowArea = QStringLiteral("显示适用范围图示");
+const QString KeyPictureFolder = QStringLiteral("图片文件夹");
+const QString WindowSection = QStringLiteral("WINDOW");
+const QString KeyLeft = QStringLiteral("左");
+const QString KeyTop = QStringLiteral("上");
+const QString KeyWidth = QStringLiteral("宽");
+const QString KeyHeight = QStringLiteral("高");
 
 } // namespace
 
@@ -26,6 +32,9 @@ TLastData TLastData::read(const QString &path)
     for (const QString &key : InputKeys)
         keys.append({LastDataSection, key, {}});
     keys.append({OptionsSection, KeyShowArea, {}});
+    keys.append({OptionsSection, KeyPictureFolder, {}});
+    for (const QString &key : {KeyLeft, KeyTop, KeyWidth, KeyHeight})
+        keys.append({WindowSection, key, {}});
     const QStringList values = TIniFile(path).ReadStrings(keys);
 
     TLastData data;
@@ -34,7 +43,12 @@ TLastData TLastData::read(const QString &path)
     data.formulaIndex = TIniFile::IntegerValue(values[2], 0);
     for (size_t i = 0; i < InputKeys.size(); ++i)
         data.inputs[i] = values[qsizetype(3 + i)];
-    data.showAreaDefine = TIniFile::BoolValue(values.last(), true);
+    data.showAreaDefine = TIniFile::BoolValue(values[8], true);
+    data.pictureFolder = values[9];
+    const int width = TIniFile::IntegerValue(values[12], 0);
+    const int height = TIniFile::IntegerValue(values[13], 0);
+    if (width > 0 && height > 0)
+        data.window = QRect(TIniFile::IntegerValue(values[10], 0), TIniFile::IntegerValue(values[11], 0), width, height);
     return data;
 }
 
@@ -53,6 +67,14 @@ bool TLastData::write(const QString &path, const TLastData *baseline) const
     }
     if (!baseline || showAreaDefine != baseline->showAreaDefine)
         values.append({OptionsSection, KeyShowArea, showAreaDefine ? QStringLiteral("1") : QStringLiteral("0")});
+    if (!pictureFolder.isEmpty() && (!baseline || pictureFolder != baseline->pictureFolder))
+        values.append({OptionsSection, KeyPictureFolder, pictureFolder});
+    if (window && (!baseline || window != baseline->window)) {
+        values.append({WindowSection, KeyLeft, QString::number(window->left())});
+        values.append({WindowSection, KeyTop, QString::number(window->top())});
+        values.append({WindowSection, KeyWidth, QString::number(window->width())});
+        values.append({WindowSection, KeyHeight, QString::number(window->height())});
+    }
     if (values.isEmpty())
         return false;
     TIniFile(path).WriteStrings(values);

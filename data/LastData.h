@@ -1,6 +1,8 @@
 // The last-used selection and inputs as options.ini keeps them between runs:
 // section LASTDATA with the province, the city, the formula number and the
-// five input texts, section OPTIONS with the area-picture switch.
+// five input texts, section OPTIONS with the area-picture switch and the
+// folder pictures were last saved to, section WINDOW with the window's place
+// and size (files without the last two read as before).
 //
 // The whole state is read in one reading and written in one write, so two
 // programs closing at the same moment leave the file with the complete state
@@ -10,7 +12,10 @@
 // the user's saved state, stays as it was.
 #pragma once
 
+#include <QRect>
 #include <QString>
+
+#include <optional>
 
 #include <array>
 
@@ -25,6 +30,10 @@ struct TLastData
     int formulaIndex = -1; // -1: no formula selected
     std::array<QString, 5> inputs;
     bool showAreaDefine = true;
+    QString pictureFolder;
+    // The frame's top-left corner and the client area's size; none when
+    // never saved.
+    std::optional<QRect> window;
 
     bool operator==(const TLastData &) const = default;
 

@@ -1,6 +1,7 @@
 #include "app/widgets/MessageBoxes.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace MessageBoxes {
 namespace {
@@ -8,6 +9,12 @@ namespace {
 Sink &sink()
 {
     static Sink instance;
+    return instance;
+}
+
+Answerer &answerer()
+{
+    static Answerer instance;
     return instance;
 }
 
@@ -44,6 +51,27 @@ void showReply(QWidget *parent, const QString &text)
 void showNotice(QWidget *parent, const QString &text)
 {
     show(parent, Kind::Information, QStringLiteral("提示"), text);
+}
+
+bool ask(QWidget *parent, const QString &text)
+{
+    const QString caption = QStringLiteral("确认");
+    if (answerer())
+        return answerer()(text);
+    if (sink()) {
+        sink()(Kind::Question, caption, text);
+        return false;
+    }
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    return box.exec() == QMessageBox::Ok;
+}
+
+void setAnswerer(Answerer newAnswerer)
+{
+    answerer() = std::move(newAnswerer);
 }
 
 void setSink(Sink newSink)

@@ -22,8 +22,16 @@ void showReply(QWidget *parent, const QString &text);
 // Notice: caption "提示", information icon.
 void showNotice(QWidget *parent, const QString &text);
 
+// Question: caption "确认", OK and Cancel, question icon; true for OK.
+bool ask(QWidget *parent, const QString &text);
+
 using Sink = std::function<void(Kind kind, const QString &caption, const QString &text)>;
 // Replaces the boxes by the sink (tests); an empty sink restores the boxes.
 void setSink(Sink sink);
+// Answers questions instead of the boxes (tests); an empty one restores them.
+// A question asked while a sink but no answerer is installed goes to the
+// sink and is answered Cancel.
+using Answerer = std::function<bool(const QString &text)>;
+void setAnswerer(Answerer answerer);
 
 } // namespace MessageBoxes

@@ -4,6 +4,7 @@
 // temporary folders.
 
 #include "app/widgets/BalloonHint.h"
+#include "app/widgets/ElidingComboBox.h"
 #include "app/widgets/FormulaPanel.h"
 #include "app/widgets/MessageBoxes.h"
 #include "app/OmbrolexApplication.h"
@@ -12,6 +13,11 @@
 #include "support/CatalogueFixture.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QScrollBar>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -22,12 +28,14 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +109,23 @@ private Q_SLOTS:
     void exportedPicturesDecode();
     void abandonedExportWritesNothing_data();
     void abandonedExportWritesNothing();
+
+    void balloonFollowsItsError();
+    void balloonStaysOnTheScreen();
+    void releaseWithoutPressDoesNotRecalculate();
+    void intermediateValueShowsItsErrorInTheReport();
+    void qtTextsAreChinese_data();
+    void qtTextsAreChinese();
+    void blankClickKeepsTheSelection();
+    void reportKeepsItsScrollPlace();
+    void tabLeavesAWrongBox();
+    void enterMovesToTheNextBox();
+    void longTitleIsElidedWithAHint();
+    void windowKeepsItsMinimumSize();
+    void placeAndPictureFolderRoundTrip();
+    void pictureNameIsSafe_data();
+    void pictureNameIsSafe();
+    void reportCopiesToTheClipboard();
 
 private:
     std::unique_ptr<TFormStormCalc> start();
@@ -186,7 +211,7 @@ void TestMainWindow::cityShowsItsFormulas()
     // Rows 1.5 times the 12-pixel font high.
     QCOMPARE(window->ListBoxCity->visualItemRect(window->ListBoxCity->item(1)).height(), 18 * window->logicalDpiX() / 96);
     QVERIFY(window->ComboBoxFormulaInCity->isEnabled());
-    QCOMPARE(window->ButtonModify->isEnabled(), TFormStormCalc::MaintenanceAvailable);
+    QVERIFY(window->ButtonModify->isEnabled());
     QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), 0);
     QCOMPARE(window->PanelFormula->LabelFormulaTop->text(), u"2001(1+0.811lgP)"_s);
     QVERIFY(window->Memo_Result->toPlainText().startsWith(u"计算过程：\n暴雨强度公式：\n"_s));
@@ -281,7 +306,7 @@ void TestMainWindow::autoCalculationCityDisablesTheFormulaBox()
     // An ordinary city enables the box again.
     clickRow(window->ListBoxCity, u"甲市"_s);
     QVERIFY(window->ComboBoxFormulaInCity->isEnabled());
-    QCOMPARE(window->menu_Del->isEnabled(), TFormStormCalc::MaintenanceAvailable);
+    QVERIFY(window->menu_Del->isEnabled());
 }
 
 void TestMainWindow::returnPeriodListOfTypeFour()
@@ -566,9 +591,15 @@ void TestMainWindow::firstStartWritesAllNineKeysInOrder()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QStringDecoder gbk("GBK");
     const QString text = gbk.decode(file.readAll());
-    // The first city lists return periods, so P is its first period.
-    QCOMPARE(text, u"[LASTDATA]\r\n省=测试省\r\n市=丙市\r\n公式编号=0\r\n重现期=2\r\n降雨历时=10\r\n流量校正系数=1\r\n"
-                   "汇水面积=500\r\n综合径流系数=0.65\r\n[OPTIONS]\r\n显示适用范围图示=1\r\n"_s);
+    // The first city lists return periods, so P is its first period. The
+    // window's place follows in a section of its own.
+    const QString nineKeys = u"[LASTDATA]\r\n省=测试省\r\n市=丙市\r\n公式编号=0\r\n重现期=2\r\n降雨历时=10\r\n"
+                             "流量校正系数=1\r\n汇水面积=500\r\n综合径流系数=0.65\r\n[OPTIONS]\r\n显示适用范围图示=1\r\n"_s;
+    QCOMPARE(text.left(nineKeys.size()), nineKeys);
+    QVERIFY2(QRegularExpression(u"^\\[WINDOW\\]\r\n左=-?\\d+\r\n上=-?\\d+\r\n宽=\\d+\r\n高=\\d+\r\n$"_s)
+                 .match(text.mid(nineKeys.size()))
+                 .hasMatch(),
+             qPrintable(text));
 }
 
 void TestMainWindow::stateRoundTripsThroughOptionsIni()
@@ -725,6 +756,278 @@ void TestMainWindow::abandonedExportWritesNothing()
     window->BMP1Click(3);
     QVERIFY(!opened);
     QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestMainWindow::balloonFollowsItsError()
+{
+    auto window = start();
+    QVERIFY(window);
+    clickRow(window->ListBoxProvince, u"测试省"_s);
+    clickRow(window->ListBoxCity, u"甲市"_s);
+    TBalloonHint *balloon = window->BalloonHint1;
+    window->EditRepeatYear->clear();
+    window->Recalculate();
+    QVERIFY(balloon->isVisible());
+    // It never takes a click or the focus from the box it covers.
+    QVERIFY(balloon->windowFlags() & Qt::WindowTransparentForInput);
+    QVERIFY(balloon->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(balloon->focusPolicy(), Qt::NoFocus);
+    // Its pointer touches the box it names.
+    const QRect box(window->EditRepeatYear->mapToGlobal(QPoint(0, 0)), window->EditRepeatYear->size());
+    QCOMPARE(balloon->target(), box);
+    QVERIFY(box.adjusted(0, -1, 0, 1).contains(balloon->pointerTip()));
+
+    // Typing in the named box hides it at once; a good value keeps it away.
+    window->EditRepeatYear->setText(u"3"_s);
+    QVERIFY(!balloon->isVisible());
+    window->Recalculate();
+    QVERIFY(!balloon->isVisible());
+    QVERIFY(!window->Memo_Result->toPlainText().isEmpty());
+
+    // A calculation that succeeds hides a balloon still shown.
+    window->EditFlowK->setText(u"x"_s);
+    window->Recalculate();
+    QVERIFY(balloon->isVisible());
+    window->EditFlowK->blockSignals(true);
+    window->EditFlowK->setText(u"1"_s);
+    window->EditFlowK->blockSignals(false);
+    window->Recalculate();
+    QVERIFY(!balloon->isVisible());
+}
+
+void TestMainWindow::balloonStaysOnTheScreen()
+{
+    auto window = start();
+    QVERIFY(window);
+    const QRect screen = window->screen()->availableGeometry();
+    // Near the bottom edge there is no room below the box: it points down.
+    window->move(screen.right() - window->frameGeometry().width() + 40, screen.bottom() - window->frameGeometry().height() + 200);
+    QCoreApplication::processEvents();
+    window->EditRunoffCoefficient->clear();
+    window->Recalculate();
+    TBalloonHint *balloon = window->BalloonHint1;
+    QVERIFY(balloon->isVisible());
+    const QRect box(window->EditRunoffCoefficient->mapToGlobal(QPoint(0, 0)), window->EditRunoffCoefficient->size());
+    if (box.bottom() + balloon->height() > screen.bottom())
+        QVERIFY(!balloon->pointsUp());
+    QVERIFY2(screen.contains(balloon->geometry()), qPrintable(u"%1,%2 %3x%4"_s.arg(balloon->x()).arg(balloon->y())
+                                                                   .arg(balloon->width()).arg(balloon->height())));
+}
+
+void TestMainWindow::releaseWithoutPressDoesNotRecalculate()
+{
+    auto window = start();
+    QVERIFY(window);
+    clickRow(window->ListBoxProvince, u"测试省"_s);
+    clickRow(window->ListBoxCity, u"甲市"_s);
+    window->EditFlowArea->setFocus();
+    window->Memo_Result->clear();
+    // The release of a key pressed in a message box, or in the box before Tab.
+    QTest::sendKeyEvent(QTest::Release, window->EditFlowArea, Qt::Key_Return, u"\r"_s, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, window->EditFlowArea, Qt::Key_Tab, u"\t"_s, Qt::NoModifier);
+    QVERIFY(window->Memo_Result->toPlainText().isEmpty());
+    QTest::keyClick(window->EditFlowArea, Qt::Key_Left);
+    QVERIFY(!window->Memo_Result->toPlainText().isEmpty());
+}
+
+void TestMainWindow::intermediateValueShowsItsErrorInTheReport()
+{
+    auto window = start();
+    QVERIFY(window);
+    clickRow(window->ListBoxProvince, u"测试省"_s);
+    clickRow(window->ListBoxCity, u"甲市"_s); // 2001(1+0.811lgP)
+    window->EditRepeatYear->clear();
+    window->EditRepeatYear->setFocus();
+    // On the way to 0.5, P = 0 has no logarithm: no box opens.
+    QTest::keyClick(window->EditRepeatYear, Qt::Key_0);
+    QVERIFY(m_errors.isEmpty());
+    QVERIFY(window->Memo_Result->toPlainText().startsWith(u"出错："_s));
+    QCOMPARE(window->focusWidget(), window->EditRepeatYear);
+    QTest::keyClicks(window->EditRepeatYear, u".5"_s);
+    QCOMPARE(window->EditRepeatYear->text(), u"0.5"_s);
+    QVERIFY(window->Memo_Result->toPlainText().contains(u"暴雨强度q = "_s));
+}
+
+void TestMainWindow::qtTextsAreChinese_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("translation");
+    QTest::newRow("an English desktop gets simplified Chinese") << QLocale(u"en_US"_s) << u"qtbase_zh_CN"_s;
+    QTest::newRow("a mainland desktop") << QLocale(u"zh_CN"_s) << u"qtbase_zh_CN"_s;
+    QTest::newRow("a Taiwan desktop gets traditional characters") << QLocale(u"zh_TW"_s) << u"qtbase_zh_TW"_s;
+    QTest::newRow("Hong Kong too") << QLocale(u"zh_HK"_s) << u"qtbase_zh_TW"_s;
+}
+
+void TestMainWindow::qtTextsAreChinese()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, translation);
+    QCOMPARE(OmbrolexApplication::qtTranslationName(locale), translation);
+    if (QByteArray(QTest::currentDataTag()) != "an English desktop gets simplified Chinese")
+        return;
+    QVERIFY(OmbrolexApplication::installQtTranslation(locale));
+    // The memo's context menu and a message box's button.
+    auto window = start();
+    QVERIFY(window);
+    std::unique_ptr<QMenu> menu(window->Memo_Result->createStandardContextMenu());
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts << action->text();
+    QVERIFY2(texts.join(u' ').contains(u"复制"_s), qPrintable(texts.join(u' ')));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "OK"), u"确定"_s);
+}
+
+void TestMainWindow::blankClickKeepsTheSelection()
+{
+    auto window = start();
+    QVERIFY(window);
+    clickRow(window->ListBoxProvince, u"测试省"_s);
+    clickRow(window->ListBoxCity, u"甲市"_s);
+    const QString report = window->Memo_Result->toPlainText();
+    QListWidget *list = window->ListBoxCity;
+    const QRect last = list->visualItemRect(list->item(list->count() - 1));
+    const QPoint blank(last.center().x(), last.bottom() + 10);
+    QVERIFY(blank.y() < list->viewport()->height());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, blank);
+    QCOMPARE(list->currentItem()->text(), u"甲市"_s);
+    QCOMPARE(list->selectedItems().size(), 1);
+    QCOMPARE(window->Memo_Result->toPlainText(), report);
+    // Ctrl+click on the selected row would deselect it in a Qt list.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, list->visualItemRect(list->currentItem()).center());
+    QCOMPARE(list->selectedItems().size(), 1);
+}
+
+void TestMainWindow::reportKeepsItsScrollPlace()
+{
+    auto window = start();
+    QVERIFY(window);
+    clickRow(window->ListBoxProvince, u"测试省"_s);
+    clickRow(window->ListBoxCity, u"甲市"_s);
+    window->Memo_Result->setFixedHeight(60);
+    QScrollBar *bar = window->Memo_Result->verticalScrollBar();
+    QVERIFY(bar->maximum() > 2);
+    bar->setValue(bar->maximum());
+    const int place = bar->value();
+    window->EditFlowArea->setFocus();
+    QTest::keyClick(window->EditFlowArea, Qt::Key_0);
+    QVERIFY(window->Memo_Result->toPlainText().contains(u"汇水面积 F = 5000m2"_s));
+    QCOMPARE(bar->value(), place);
+}
+
+void TestMainWindow::tabLeavesAWrongBox()
+{
+    auto window = start();
+    QVERIFY(window);
+    clickRow(window->ListBoxProvince, u"测试省"_s);
+    clickRow(window->ListBoxCity, u"甲市"_s);
+    window->EditRepeatYear->setFocus();
+    window->EditRepeatYear->selectAll();
+    QTest::keyClick(window->EditRepeatYear, Qt::Key_Backspace);
+    QVERIFY(window->BalloonHint1->isVisible());
+    QTest::keyClick(window->EditRepeatYear, Qt::Key_Tab);
+    QCOMPARE(window->focusWidget(), window->EditStormTime);
+    // Typing elsewhere keeps the focus there; the balloon names the wrong box.
+    QTest::keyClick(window->EditStormTime, Qt::Key_5);
+    QCOMPARE(window->focusWidget(), window->EditStormTime);
+    QCOMPARE(window->BalloonHint1->text(), u"出错：[重现期P]数值有误，请检查！"_s);
+    QTest::keyClick(window->EditStormTime, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(window->focusWidget(), window->EditRepeatYear);
+}
+
+void TestMainWindow::enterMovesToTheNextBox()
+{
+    auto window = start();
+    QVERIFY(window);
+    window->EditStormTime->setFocus();
+    QTest::keyClick(window->EditStormTime, Qt::Key_Return);
+    QCOMPARE(window->focusWidget(), window->EditFlowK);
+    QVERIFY(window->EditFlowK->hasSelectedText());
+    window->EditRunoffCoefficient->setFocus();
+    QTest::keyClick(window->EditRunoffCoefficient, Qt::Key_Enter);
+    // The first city picks P from a list, which takes the P box's place.
+    QCOMPARE(window->focusWidget(), window->ComboBoxRepeatYear);
+    clickRow(window->ListBoxCity, u"甲市"_s);
+    window->EditRunoffCoefficient->setFocus();
+    QTest::keyClick(window->EditRunoffCoefficient, Qt::Key_Enter);
+    QCOMPARE(window->focusWidget(), window->EditRepeatYear);
+}
+
+void TestMainWindow::longTitleIsElidedWithAHint()
+{
+    writeCustomFile({u"50001|测试省|长名市|4369|1800|0.8||9|0.7"_s});
+    auto window = start();
+    QVERIFY(window);
+    auto *box = qobject_cast<TElidingComboBox *>(window->ComboBoxFormulaInCity);
+    QVERIFY(box);
+    box->addItem(u"公式九 一个很长很长很长的公式标题，写着它的适用范围与重现期"_s);
+    box->setCurrentIndex(box->count() - 1);
+    QVERIFY(box->shownText().endsWith(u"…"_s));
+    QVERIFY(box->shownText().size() < box->currentText().size());
+    QHelpEvent hint(QEvent::ToolTip, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(box, &hint);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), box->currentText());
+}
+
+void TestMainWindow::windowKeepsItsMinimumSize()
+{
+    auto window = start();
+    QVERIFY(window);
+    window->resize(200, 200);
+    QCoreApplication::processEvents();
+    QVERIFY(window->centralWidget()->width() >= 459 * window->logicalDpiX() / 96);
+    QVERIFY(window->centralWidget()->height() >= 591 * window->logicalDpiX() / 96);
+    // Every input box lies inside the client area.
+    for (QLineEdit *edit : {window->EditRepeatYear, window->EditRunoffCoefficient})
+        QVERIFY(window->centralWidget()->rect().contains(edit->mapTo(window->centralWidget(), edit->rect().bottomRight())));
+}
+
+void TestMainWindow::placeAndPictureFolderRoundTrip()
+{
+    QTemporaryDir pictures;
+    QRect place;
+    {
+        auto window = start();
+        QVERIFY(window);
+        window->resize(window->width() + 60, window->height() + 40);
+        window->move(window->screen()->availableGeometry().topLeft() + QPoint(30, 20));
+        QCoreApplication::processEvents();
+        place = QRect(window->pos(), window->centralWidget()->size());
+        window->setPictureFolder(pictures.path());
+    }
+    auto window = start();
+    QVERIFY(window);
+    QCOMPARE(window->centralWidget()->size(), place.size());
+    QCOMPARE(window->pos(), place.topLeft());
+    QCOMPARE(window->pictureFolder(), pictures.path());
+}
+
+void TestMainWindow::pictureNameIsSafe_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("safe");
+    QTest::newRow("a condition in the title") << u"公式一 P>10年"_s << u"公式一 P_10年"_s;
+    QTest::newRow("every refused character")
+        << u"a<b>c:d\"e/f\\g|h?i*j"_s << u"a_b_c_d_e_f_g_h_i_j"_s;
+    QTest::newRow("Chinese punctuation stays") << u"公式（P≤10：一）"_s << u"公式（P≤10：一）"_s;
+}
+
+void TestMainWindow::pictureNameIsSafe()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, safe);
+    QCOMPARE(TFormStormCalc::safeFileName(name), safe);
+}
+
+void TestMainWindow::reportCopiesToTheClipboard()
+{
+    auto window = start();
+    QVERIFY(window);
+    clickRow(window->ListBoxProvince, u"测试省"_s);
+    clickRow(window->ListBoxCity, u"甲市"_s);
+    window->Menu_CopyReport->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), window->Memo_Result->toPlainText());
+    QVERIFY(QGuiApplication::clipboard()->text().contains(u"暴雨强度q = "_s));
 }
 
 QTEST_MAIN(TestMainWindow)

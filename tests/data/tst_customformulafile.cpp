@@ -109,6 +109,8 @@ private Q_SLOTS:
     void failedSaveKeepsTheOldFile();
     void unreadableFileBlocksSaving_data();
     void unreadableFileBlocksSaving();
+    void storableValues_data();
+    void storableValues();
 };
 
 void TestCustomFormulaFile::firstAdditionCreatesGbkFile()
@@ -601,6 +603,41 @@ void TestCustomFormulaFile::unreadableFileBlocksSaving()
     QVERIFY(lines.loadError().isEmpty());
     QCOMPARE(lines.provinces(), QStringList{QStringLiteral("湖北")});
     QCOMPARE(lines.AppendCustomFormula(wuhan()), QStringLiteral("50002"));
+}
+
+void TestCustomFormulaFile::storableValues_data()
+{
+    QTest::addColumn<QByteArray>("mark"); // of the file already there
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("storable");
+
+    const QByteArray gbk;
+    const QByteArray utf8("\xEF\xBB\xBF");
+    QTest::newRow("Chinese text in GBK") << gbk << QStringLiteral("武汉市") << true;
+    QTest::newRow("a quote inside the value") << gbk << QStringLiteral("2\"001") << true;
+    QTest::newRow("a separator") << gbk << QStringLiteral("武|汉") << false;
+    QTest::newRow("a line break") << utf8 << QStringLiteral("0.6\n58") << false;
+    QTest::newRow("a leading double quote after blanks") << utf8 << QStringLiteral("  \"9.686") << false;
+    QTest::newRow("a character GBK cannot hold, in a GBK file") << gbk << QStringLiteral("武汉🌧") << false;
+    QTest::newRow("the same character in a UTF-8 file") << utf8 << QStringLiteral("武汉🌧") << true;
+}
+
+// What the editor's check asks before anything is written.
+void TestCustomFormulaFile::storableValues()
+{
+    QFETCH(QByteArray, mark);
+    QFETCH(QString, value);
+    QFETCH(bool, storable);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(mark + "// x\r\n");
+    file.close();
+    TCustomFormulaLines lines(path);
+    lines.LoadCustomFormulas();
+    QCOMPARE(lines.isStorable(value), storable);
 }
 
 QTEST_GUILESS_MAIN(TestCustomFormulaFile)

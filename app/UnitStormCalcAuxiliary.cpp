@@ -1,0 +1,146 @@
+// The main window's auxiliary windows: the area picture beside it, parameter
+// help, the manual, the discussion group, About, the design-storm window and
+// the developers' self-tests.
+
+#include "app/UnitStormCalc.h"
+
+#include "app/widgets/MessageBoxes.h"
+#include "auxiliary/DesignStormWindow.h"
+#include "auxiliary/HelpMenu.h"
+#include "calc/InputFields.h"
+#include "calc/IntensityAt.h"
+#include "data/Version.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+
+void TFormStormCalc::connectAuxiliary()
+{
+    m_areaDefine = std::make_unique<TAreaDefine>(this, m_paths.AppDir + QStringLiteral("res/"));
+    // The item's check mark has already changed when the handler runs.
+    connect(menu_ShowAreaDefine, &QAction::triggered, this, [this](bool checked) {
+        guarded([this, checked] {
+            if (isVisible())
+                m_areaDefine->menu_ShowAreaDefineClick(checked, selectedProvince(), selectedCity());
+        });
+    });
+
+    for (QToolButton *button : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5}) {
+        connect(button, &QToolButton::clicked, this, [this, button] {
+            guarded([this, button] {
+                ShowParameterHelp(FormMyHint, this, button->property("tag").toInt(), button->text());
+            });
+        });
+    }
+    connect(Menu_help1, &QAction::triggered, this, [this] { guarded([this] { OpenUserManual(m_paths.AppDir); }); });
+    connect(Menu_AddQQ, &QAction::triggered, this, [this] { guarded([] { OpenDiscussionGroup(); }); });
+    connect(Menu_About, &QAction::triggered, this, [this] {
+        guarded([this] {
+            ShowAbout(FormAbout, this, Ombrolex::Version, m_session.formulaCount(), m_session.dataUpdateDate());
+        });
+    });
+
+    Button1 = new QPushButton(QStringLiteral("全部测试"), centralWidget());
+    Button2 = new QPushButton(QStringLiteral("单个测试"), centralWidget());
+    Button1->setGeometry(scaled(800), scaled(8), scaled(75), scaled(25));
+    Button2->setGeometry(scaled(800), scaled(40), scaled(75), scaled(25));
+    for (QPushButton *button : {Button1, Button2})
+        button->hide();
+    connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
+    auto *runAll = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_T), this);
+    connect(runAll, &QShortcut::activated, Button1, &QPushButton::click);
+    auto *stepOnce = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_N), this);
+    connect(stepOnce, &QShortcut::activated, Button2, &QPushButton::click);
+}
+
+QString TFormStormCalc::selectedProvince() const
+{
+    return ListBoxProvince->currentItem() ? ListBoxProvince->currentItem()->text() : QString();
+}
+
+QString TFormStormCalc::selectedCity() const
+{
+    return ListBoxCity->currentItem() ? ListBoxCity->currentItem()->text() : QString();
+}
+
+void TFormStormCalc::DesignStormClick()
+{
+    const TCoreSession::LoadedCity &city = m_session.loadedCity();
+    if (city.city.isEmpty())
+        return;
+    // The window's own k, F and ψ do not change q; a wrong one is no reason
+    // to refuse the tables.
+    TInputData inputs;
+    std::array<QString, 5> texts;
+    const std::array<QLineEdit *, 5> boxes = inputBoxes();
+    for (size_t i = 0; i < boxes.size(); ++i)
+        texts[i] = ReadInputValue(boxes[i]->text()) ? boxes[i]->text() : InputFields()[i].initialText;
+    ReadInputs(texts, inputs);
+    inputs.Province = city.province;
+    inputs.City = city.city;
+
+    const bool procedure = city.calculationType != TCalculationType::Plain;
+    QString formula;
+    if (procedure)
+        formula = QStringLiteral("按P、t自动选用公式（%1）").arg(city.notice);
+    else if (m_lastOutcome.formula)
+        formula = ComboBoxFormulaInCity->currentText() + QStringLiteral("：") + m_lastOutcome.formula->A_显示公式;
+    else
+        formula = ComboBoxFormulaInCity->currentText();
+
+    // Modal: its numbers come from the city the main window shows, which
+    // must not change while it is open.
+    auto *window = new TFormDesignStorm(IntensityFromSession(m_session, inputs, ComboBoxFormulaInCity->currentIndex()),
+                                        {city.province + QLatin1Char(' ') + city.city, formula},
+                                        m_session.database().checkValues(city.city, city.province), this);
+    window->setWindowFlag(Qt::Window);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    m_designStorm = window;
+}
+
+void TFormStormCalc::Button1Click()
+{
+    for (int i = 0; i < ListBoxProvince->count(); ++i) {
+        selectRow(ListBoxProvince, i);
+        ListBoxProvinceClick();
+        for (int j = 0; j < ListBoxCity->count(); ++j) {
+            selectRow(ListBoxCity, j);
+            if (ListBoxCity->item(j)->text() != QStringLiteral("石家庄"))
+                ListBoxCityClick();
+            DelayWithMessages(selfTestDelay);
+        }
+    }
+}
+
+void TFormStormCalc::Button2Click()
+{
+    const int city = ListBoxCity->currentRow();
+    if (city < ListBoxCity->count() - 1) {
+        selectRow(ListBoxCity, city + 1);
+        ListBoxCityClick();
+        return;
+    }
+    const int province = ListBoxProvince->currentRow();
+    if (province >= ListBoxProvince->count() - 1)
+        return;
+    selectRow(ListBoxProvince, province + 1);
+    ListBoxProvinceClick();
+}
+
+void TFormStormCalc::DelayWithMessages(int milliseconds)
+{
+    // Events are handled as they come, without spinning the processor.
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
