@@ -43,6 +43,11 @@ void showErrorWithCaption(QWidget *parent, const QString &caption, const QString
     show(parent, Kind::Error, caption, text);
 }
 
+void showReply(QWidget *parent, const QString &text)
+{
+    show(parent, Kind::Information, QStringLiteral("信息"), text);
+}
+
 void showNotice(QWidget *parent, const QString &text)
 {
     show(parent, Kind::Information, QStringLiteral("提示"), text);

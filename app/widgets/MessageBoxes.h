@@ -17,6 +17,8 @@ enum class Kind { Error, Information, Question };
 void showError(QWidget *parent, const QString &message);
 // A box with the given caption and the error icon.
 void showErrorWithCaption(QWidget *parent, const QString &caption, const QString &text);
+// A server's reply, unchanged: caption "信息", information icon.
+void showReply(QWidget *parent, const QString &text);
 // Notice: caption "提示", information icon.
 void showNotice(QWidget *parent, const QString &text);
 

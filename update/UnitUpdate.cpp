@@ -1,0 +1,276 @@
+#include "update/UnitUpdate.h"
+
+#include "app/widgets/MessageBoxes.h"
+#include "data/OmbrolexError.h"
+#include "data/Version.h"
+#include "update/transfer/UpdateCheck.h"
+#include "update/transfer/UpdateDownload.h"
+#include "update/transfer/UpdateFileList.h"
+#include "update/transfer/UpdateInstallation.h"
+
+#include "OmbrolexBuildConfig.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <climits>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+TFormUpdate *FormUpdate = nullptr;
+
+namespace {
+
+constexpr int ProgressReserve = 1000000;
+constexpr int UnpackedStep = 450000;
+constexpr int OldFilesRemovedStep = 450000;
+constexpr int FinishedStep = 100000;
+
+void Pause(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+TUpdateSetup TUpdateSetup::forProgram(const QString &appDir)
+{
+    TUpdateSetup setup;
+    setup.appDir = appDir;
+    setup.runningProgram = QCoreApplication::applicationFilePath();
+    setup.oldFileList = EmbeddedUpdateFileList();
+    setup.runningVersion = Ombrolex::Version;
+    setup.publicKeyHex = QByteArray(BuildConfig::UpdatePublicKey);
+    setup.onlineUpdate = BuildConfig::OnlineUpdate;
+    setup.transferTimeoutMs = UpdateReadTimeoutMs;
+    setup.quitApplication = [] { QCoreApplication::quit(); };
+    return setup;
+}
+
+TFormUpdate::TFormUpdate(QWidget *mainWindow, TUpdateSetup setup)
+    : QDialog(mainWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_setup(std::move(setup))
+{
+    setWindowTitle(u"自动升级"_s);
+    QFont font(u"微软雅黑"_s);
+    font.setPixelSize(scaled(12));
+    setFont(font);
+
+    GroupBox1 = new QGroupBox(u"更新内容"_s, this);
+    Memo_WhatNew = new QPlainTextEdit(u"已经是最新版本"_s, GroupBox1);
+    Memo_WhatNew->setReadOnly(true);
+    Memo_WhatNew->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo_WhatNew->setFocusPolicy(Qt::ClickFocus);
+    QPalette memoPalette = Memo_WhatNew->palette();
+    memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::ToolTipBase));
+    memoPalette.setColor(QPalette::Text, memoPalette.color(QPalette::ToolTipText));
+    Memo_WhatNew->setPalette(memoPalette);
+    auto *frame = new QVBoxLayout(GroupBox1);
+    frame->setContentsMargins(scaled(8), scaled(4), scaled(8), scaled(8));
+    frame->addWidget(Memo_WhatNew);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setRange(0, ProgressReserve);
+    ProgressBar1->setValue(0);
+
+    Button_OK = new QPushButton(u"升级"_s, this);
+    Button_OK->setDefault(true);
+    Button_Cancle = new QPushButton(u"取消"_s, this);
+    connect(Button_OK, &QPushButton::clicked, this, &TFormUpdate::Button_OKClick);
+    connect(Button_Cancle, &QPushButton::clicked, this, &TFormUpdate::Button_CancleClick);
+
+    // Designed at 96 pixels per inch: client 314 × 271.
+    setFixedSize(scaled(314), scaled(271));
+    GroupBox1->setGeometry(scaled(8), scaled(6), scaled(298), scaled(196));
+    ProgressBar1->setGeometry(scaled(8), scaled(210), scaled(298), scaled(16));
+    Button_OK->setGeometry(scaled(150), scaled(237), scaled(75), scaled(25));
+    Button_Cancle->setGeometry(scaled(231), scaled(237), scaled(75), scaled(25));
+}
+
+TFormUpdate::~TFormUpdate() = default;
+
+int TFormUpdate::scaled(int pixels) const
+{
+    return pixels * logicalDpiX() / 96;
+}
+
+bool TFormUpdate::isTransferring() const
+{
+    return m_download && m_download->outcome() == TUpdateDownload::Outcome::Running;
+}
+
+void TFormUpdate::FormCreate(const QString &address)
+{
+    Bool_ShowUpdate = true;
+    Bool_UserAbort = false;
+
+    m_check = new TUpdateCheck(this);
+    m_check->setTransferTimeout(m_setup.transferTimeoutMs);
+    connect(m_check, &TUpdateCheck::progress, this, &TFormUpdate::transferProgress);
+    QEventLoop loop;
+    bool ended = false;
+    bool failed = false;
+    QString failure;
+    connect(m_check, &TUpdateCheck::offerReceived, &loop, [&](const TUpdateOffer &offer) {
+        m_offer = offer;
+        ini_DownZipURL = offer.downZipUrl;
+        ended = true;
+        loop.quit();
+    });
+    connect(m_check, &TUpdateCheck::failed, &loop, [&](const QString &message) {
+        failure = message;
+        failed = ended = true;
+        loop.quit();
+    });
+    try {
+        m_check->start(address);
+        // Repaints and the network go on; the main window's commands wait,
+        // so that no second check or exit starts underneath this one.
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        if (!ended)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        QApplication::restoreOverrideCursor();
+    } catch (const OmbrolexError &error) {
+        failure = error.message();
+        failed = true;
+    }
+    m_check->disconnect(&loop);
+    ProgressBar1->setValue(0);
+
+    QWidget *owner = parentWidget();
+    if (failed) {
+        MessageBoxes::showError(owner, failure);
+        return;
+    }
+    if (IsNewerVersion(m_offer.version, m_setup.runningVersion)) {
+        Memo_WhatNew->setPlainText(m_offer.whatNewText().replace(u"\r\n"_s, u"\n"_s));
+        return;
+    }
+    Bool_ShowUpdate = false;
+    MessageBoxes::showNotice(owner, u"已经是最新版本了"_s);
+}
+
+void TFormUpdate::Button_OKClick()
+{
+    MessageBoxes::showNotice(this, u"防护软件可能影响自动升级\r\n如不能正常升级，请关闭防护软件或直接到网站下载"_s);
+    Button_OK->setEnabled(false);
+
+    const TUpdateInstallation installation({m_setup.appDir, m_setup.runningProgram, m_setup.oldFileList},
+                                           m_setup.publicKeyHex);
+    delete m_download;
+    m_download = new TUpdateDownload(this);
+    m_download->setTransferTimeout(m_setup.transferTimeoutMs);
+    connect(m_download, &TUpdateDownload::progress, this, &TFormUpdate::transferProgress);
+    connect(m_download, &TUpdateDownload::finished, this, &TFormUpdate::downloadFinished);
+    connect(m_download, &TUpdateDownload::failed, this, [this](const QString &message) {
+        if (!Bool_UserAbort)
+            MessageBoxes::showError(this, message);
+    });
+    try {
+        m_download->start(ini_DownZipURL, installation.packagePath());
+    } catch (const OmbrolexError &error) {
+        MessageBoxes::showError(this, error.message());
+    }
+}
+
+void TFormUpdate::Button_CancleClick()
+{
+    Bool_UserAbort = true;
+    if (m_download)
+        m_download->cancel();
+    QDialog::reject();
+}
+
+void TFormUpdate::reject()
+{
+    Button_CancleClick();
+}
+
+void TFormUpdate::transferProgress(qint64 received, qint64 total)
+{
+    // An unknown size grows with what has come so far.
+    const qint64 expected = total >= 0 ? total : received;
+    const int limit = INT_MAX - ProgressReserve;
+    ProgressBar1->setMaximum(int(qMin<qint64>(expected, limit)) + ProgressReserve);
+    ProgressBar1->setValue(int(qMin<qint64>(received, limit)));
+}
+
+void TFormUpdate::advanceProgress(int amount)
+{
+    ProgressBar1->setValue(qMin(ProgressBar1->value() + amount, ProgressBar1->maximum()));
+    // The installation processes no events; paint the step now.
+    ProgressBar1->repaint();
+}
+
+void TFormUpdate::downloadFinished()
+{
+    if (Bool_UserAbort)
+        return;
+    install();
+}
+
+void TFormUpdate::install()
+{
+    TUpdateInstallation installation({m_setup.appDir, m_setup.runningProgram, m_setup.oldFileList},
+                                     m_setup.publicKeyHex);
+    if (m_setup.startProgram)
+        installation.setProgramStarter(m_setup.startProgram);
+    TUpdateInstallResult result;
+    try {
+        result = installation.install(m_offer.versionText, m_setup.runningVersion,
+                                      [this](TUpdateInstallation::Stage stage) {
+                                          if (stage == TUpdateInstallation::Stage::Unpacked)
+                                              advanceProgress(UnpackedStep);
+                                          else if (stage == TUpdateInstallation::Stage::OldFilesRemoved)
+                                              advanceProgress(OldFilesRemovedStep);
+                                          return !Bool_UserAbort;
+                                      });
+    } catch (const OmbrolexError &error) {
+        MessageBoxes::showError(this, error.message());
+        return;
+    }
+    if (!result.completed)
+        return;
+    advanceProgress(FinishedStep);
+    settleAndQuit();
+}
+
+void TFormUpdate::settleAndQuit()
+{
+    // Time for the new program to come up before this one lets go.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    Pause(m_setup.settleMs);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    Pause(m_setup.settleMs);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (m_setup.quitApplication)
+        m_setup.quitApplication();
+    accept();
+}
+
+void ShowUpdateWindow(QWidget *mainWindow, const QString &address, const TUpdateSetup &setup)
+{
+    if (!setup.onlineUpdate) {
+        MessageBoxes::showNotice(mainWindow, u"本程序由软件包管理器安装，请用系统的软件更新功能更新。"_s);
+        return;
+    }
+    if (FormUpdate)
+        return;
+    auto window = std::make_unique<TFormUpdate>(mainWindow, setup);
+    FormUpdate = window.get();
+    const auto forget = qScopeGuard([] { FormUpdate = nullptr; });
+    window->FormCreate(address);
+    if (window->showUpdate())
+        window->exec();
+}

@@ -1,0 +1,104 @@
+// The update window "自动升级" (TFormUpdate) and ShowUpdateWindow, which the
+// menu entry 检查更新... calls.
+//
+// ShowUpdateWindow creates the window; its FormCreate asks the update
+// endpoint (TUpdateCheck) while the event loop keeps running. A newer version
+// shows the window with its change notes, no newer one a notice and no
+// window. "升级" downloads the package (TUpdateDownload, cancellable with
+// "取消" or the close button), then TUpdateInstallation verifies, unpacks,
+// replaces the program's files and starts the new program; the window then
+// ends the application. The progress bar follows the transfer and then moves
+// by 450,000, 450,000 and 100,000 after the installation's stages.
+//
+// A build without online update (a program a package manager installed)
+// shows a notice instead and checks nothing.
+#pragma once
+
+#include "update/transfer/UpdateCheckResponse.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QGroupBox;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class TUpdateCheck;
+class TUpdateDownload;
+
+// Where the window installs and what it calls at the end; the program uses
+// forProgram(), tests replace the folder, the hooks and the time-out.
+struct TUpdateSetup
+{
+    QString appDir;              // the program folder
+    QString runningProgram;      // full path of the running program file
+    QStringList oldFileList;     // the running version's embedded list
+    QString runningVersion;
+    QByteArray publicKeyHex;
+    bool onlineUpdate = true;
+    int transferTimeoutMs = 30000;
+    // Ends the application once the new version is in place.
+    std::function<void()> quitApplication;
+    // Starts the new program and the batch file; empty: a detached process.
+    std::function<void(const QString &)> startProgram;
+    // The pauses before the application ends, in milliseconds.
+    int settleMs = 300;
+
+    // The running program with the build's settings.
+    static TUpdateSetup forProgram(const QString &appDir);
+};
+
+class TFormUpdate : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TFormUpdate(QWidget *mainWindow, TUpdateSetup setup);
+    ~TFormUpdate() override;
+
+    QGroupBox *GroupBox1;
+    QPlainTextEdit *Memo_WhatNew;
+    QProgressBar *ProgressBar1;
+    QPushButton *Button_OK;
+    QPushButton *Button_Cancle;
+
+    // The check; keeps the event loop running until the answer is in.
+    void FormCreate(const QString &address);
+    void Button_OKClick();
+    void Button_CancleClick();
+
+    bool showUpdate() const { return Bool_ShowUpdate; }
+    const TUpdateOffer &offer() const { return m_offer; }
+    bool isTransferring() const;
+
+protected:
+    // The close button and Escape cancel like "取消".
+    void reject() override;
+
+private:
+    void transferProgress(qint64 received, qint64 total);
+    void advanceProgress(int amount);
+    void downloadFinished();
+    void install();
+    void settleAndQuit();
+    int scaled(int pixels) const;
+
+    TUpdateSetup m_setup;
+    TUpdateOffer m_offer;
+    QString ini_DownZipURL;
+    bool Bool_UserAbort = false;
+    bool Bool_ShowUpdate = false;
+    TUpdateCheck *m_check = nullptr;
+    TUpdateDownload *m_download = nullptr;
+};
+
+// The one update window while it exists.
+extern TFormUpdate *FormUpdate;
+
+// Returns when the window is closed, at once when none is shown. A second
+// call while the window exists does nothing.
+void ShowUpdateWindow(QWidget *mainWindow, const QString &address, const TUpdateSetup &setup);
