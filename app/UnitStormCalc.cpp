@@ -290,9 +290,6 @@ void TFormStormCalc::buildMenu()
     for (QAction *action : {menu_Del, Menu_DelCurrentFormula})
         connect(action, &QAction::triggered, this, [this] { guarded([this] { Menu_DelCurrentFormulaClick(); }); });
 
-    // Commands whose features are not in this build yet.
-    for (QAction *action : {Menu_CheckUpdate})
-        action->setEnabled(false);
     // Nothing to modify or delete until a formula is shown.
     for (QAction *action : {menu_modify, menu_Del, Menu_DelCurrentFormula})
         action->setEnabled(false);

@@ -125,6 +125,7 @@ public:
     // The report as text on the clipboard.
     void CopyReportClick();
     void DesignStormClick();
+    void Menu_CheckUpdateClick();
     // The open design-storm window, if any.
     QWidget *designStormWindow() const { return m_designStorm; }
     void Button1Click();

@@ -10,6 +10,11 @@
 #include "calc/InputFields.h"
 #include "calc/IntensityAt.h"
 #include "data/Version.h"
+#include "editor/UnitAddModifyFormula.h"
+#include "update/ShareDialog.h"
+#include "update/UnitUpdate.h"
+
+#include <OmbrolexBuildConfig.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -39,6 +44,14 @@ void TFormStormCalc::connectAuxiliary()
             });
         });
     }
+    connect(Menu_CheckUpdate, &QAction::triggered, this, [this] { guarded([this] { Menu_CheckUpdateClick(); }); });
+    // After a formula is stored with sharing ticked: the package carries the
+    // whole custom file as it now is.
+    shareFormula = [this](const TFormAddModifyFormula &editor, const QString &) {
+        const TFormAddModifyFormula::ShareData data = editor.shareData();
+        ShareFormulaWithProgress(this, {QString(), data.memo, data.source, data.files, m_session.customLines().lines()},
+                                 m_paths.OptionsIniPath);
+    };
     connect(Menu_help1, &QAction::triggered, this, [this] { guarded([this] { OpenUserManual(m_paths.AppDir); }); });
     connect(Menu_AddQQ, &QAction::triggered, this, [this] { guarded([] { OpenDiscussionGroup(); }); });
     connect(Menu_About, &QAction::triggered, this, [this] {
@@ -59,6 +72,11 @@ void TFormStormCalc::connectAuxiliary()
     connect(runAll, &QShortcut::activated, Button1, &QPushButton::click);
     auto *stepOnce = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_N), this);
     connect(stepOnce, &QShortcut::activated, Button2, &QPushButton::click);
+}
+
+void TFormStormCalc::Menu_CheckUpdateClick()
+{
+    ShowUpdateWindow(this, QString::fromUtf8(BuildConfig::UpdateUrl), TUpdateSetup::forProgram(m_paths.AppDir));
 }
 
 QString TFormStormCalc::selectedProvince() const
