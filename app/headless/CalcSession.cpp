@@ -12,11 +12,11 @@ TCalcSession::TCalcSession(const QString &catalogueResource, const QString &cust
 {
     if (!m_shownMessage)
         m_shownMessage = [](QString message) { return message; };
-    {
-        const TerminationCleanup::TSignalsHeld held;
-        m_session.extractCatalogue(catalogueResource);
-        TerminationCleanup::removeOnTermination(m_session.temporaryCataloguePath());
-    }
+    // Opening creates a missing file: a signal removing the copy before the
+    // database holds it open would see it created again, empty, and left.
+    const TerminationCleanup::TSignalsHeld held;
+    m_session.extractCatalogue(catalogueResource);
+    TerminationCleanup::removeOnTermination(m_session.temporaryCataloguePath());
     try {
         const auto opened = m_session.openCatalogue(QByteArray(BuildConfig::DatabasePassword));
         // The window closes quietly on a version mismatch; a script needs to

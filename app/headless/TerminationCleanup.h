@@ -7,8 +7,8 @@
 // for them with sigwait(2): it removes the recorded file, then lets the
 // signal end the process with its default action, so the caller still sees
 // the run killed by it. Being an ordinary thread, it can take the same lock
-// under which the run creates and records, or removes and forgets, the file:
-// a signal never finds a file created but not yet recorded.
+// under which the run creates, records and opens, or removes and forgets, the
+// file: a signal never finds a file created but not yet recorded.
 #pragma once
 
 #include <QString>
@@ -27,8 +27,10 @@ void removeOnTermination(const QString &path);
 // Nothing to remove any more.
 void forget();
 
-// While it lives, a termination signal waits: hold it around creating and
-// recording the file, and around removing and forgetting it.
+// While it lives, a termination signal waits: hold it from creating the file
+// until it is recorded and nothing would create it again once removed (a
+// database open creates a missing file), and around removing and forgetting
+// it. The rest of the run goes on while the signal removes the file.
 class TSignalsHeld
 {
 public:
