@@ -4,7 +4,9 @@
 
 #include "app/headless/CalcRequest.h"
 
+#include <QByteArray>
 #include <QCommandLineParser>
+#include <QList>
 #include <QStringList>
 
 class TCalcCommandLine
@@ -12,9 +14,10 @@ class TCalcCommandLine
 public:
     TCalcCommandLine();
 
-    // Reads the arguments, the program's name first. False when they cannot
-    // be used; errorText() then says why.
-    bool parse(const QStringList &arguments);
+    // Reads the arguments, the program's name first; nativeArguments are the
+    // same arguments as bytes, for the file names among them. False when they
+    // cannot be used; errorText() then says why.
+    bool parse(const QStringList &arguments, const QList<QByteArray> &nativeArguments = {});
     const TCalcRequest &request() const { return m_request; }
     const QString &errorText() const { return m_error; }
 
@@ -22,8 +25,13 @@ public:
 
 private:
     bool fail(const QString &message);
+    bool readMode();
+    bool readTable();
+    bool readHyetograph();
 
     QCommandLineParser m_parser;
+    // Every name of an option that takes a value.
+    QStringList m_valueOptions;
     TCalcRequest m_request;
     QString m_error;
 };

@@ -8,6 +8,8 @@ namespace CalcExit {
 constexpr int Success = 0;
 constexpr int CalculationError = 1;
 constexpr int WrongInput = 2;
+// The inputs are fine but no formula of the city applies to them.
+constexpr int NoFormula = 3;
 } // namespace CalcExit
 
 struct TCalcFailure

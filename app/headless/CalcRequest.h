@@ -2,10 +2,15 @@
 #pragma once
 
 #include "calc/InputFields.h"
+#include "calc/IntensityTable.h"
+#include "calc/IntensityUnit.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <array>
+#include <optional>
 
 inline std::array<QString, 5> InitialInputTexts()
 {
@@ -15,9 +20,19 @@ inline std::array<QString, 5> InitialInputTexts()
     return texts;
 }
 
+// A file named on the command line: the text shown to the user, and the bytes
+// as they stood in the arguments, which the file system gets unchanged even
+// where they are no text of the locale.
+struct TPathArgument
+{
+    QString shown;
+    QByteArray native;
+};
+
 struct TCalcRequest
 {
-    enum class Mode { Calculate, List, Help };
+    enum class Mode { Calculate, List, Table, Hyetograph, Checks, Help };
+    enum class HyetographFormat { Csv, Swmm };
 
     Mode mode = Mode::Calculate;
     // Trimmed; empty when not given.
@@ -28,7 +43,18 @@ struct TCalcRequest
     // The five inputs as texts in the order of InputFields(), read as the
     // input boxes read theirs; the defaults are the boxes' initial texts.
     std::array<QString, 5> inputs = InitialInputTexts();
-    // Empty: the file beside the program.
-    QString customFile;
+    // None: the file beside the program.
+    std::optional<TPathArgument> customFile;
     bool panel = false;
+
+    // --table
+    QList<double> periods = DefaultTablePeriods;
+    QList<double> durations = DefaultTableDurations;
+    TIntensityUnit unit = TIntensityUnit::LitresPerSecondHectare;
+
+    // --hyetograph; P is the -P input.
+    double stormDuration = 0;
+    double step = 0;
+    double peakPosition = 0.4;
+    HyetographFormat format = HyetographFormat::Csv;
 };

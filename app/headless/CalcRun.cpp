@@ -1,13 +1,17 @@
 #include "app/headless/CalcRun.h"
 
 #include "app/drawing/WindowFont.h"
+#include "app/headless/CalcDesignStorm.h"
 #include "app/headless/CalcExit.h"
 #include "app/headless/CalcSession.h"
+#include "app/headless/CustomFileAccess.h"
 #include "calc/InputFields.h"
+#include "calc/ReportTexts.h"
 #include "data/OmbrolexError.h"
 
-#include <QFileInfo>
 #include <QTextStream>
+
+#include <optional>
 
 namespace {
 
@@ -43,18 +47,9 @@ QString PanelLine(const TCalculationOutcome &outcome)
     return prefix + QStringList{pieces.left, pieces.top, pieces.bottom1, pieces.bottom2, pieces.right}.join(QLatin1Char('\t'));
 }
 
-int Calculate(TCalcSession &session, const TCalcRequest &request, QTextStream &out, QTextStream &err)
+// The five inputs read as the input boxes read them, for the request's city.
+TInputData Inputs(const TCalcRequest &request)
 {
-    const TCoreSession::LoadedCity &contents = session.loadCity(request.province, request.city);
-    if (request.formulaNumber > contents.items.size())
-        throw TCalcFailure{CalcExit::WrongInput,
-                           QStringLiteral("城市“%1”的公式下拉框中没有第%2项（共%3项）。"
-                                          "用 --list --province %4 --city %1 可列出各项。")
-                               .arg(request.city)
-                               .arg(request.formulaNumber)
-                               .arg(contents.items.size())
-                               .arg(request.province)};
-
     // A calculation-type-4 city keeps -P as given, where the window's city
     // load puts the return-period list's first entry: the user has picked P.
     TInputData input;
@@ -62,17 +57,60 @@ int Calculate(TCalcSession &session, const TCalcRequest &request, QTextStream &o
         throw TCalcFailure{CalcExit::WrongInput, InputErrorText(InputFields()[size_t(*wrong)].label)};
     input.Province = request.province;
     input.City = request.city;
+    return input;
+}
 
-    const TCalculationOutcome outcome = session.core().calculate(input, request.formulaNumber - 1);
+int Calculate(TCalcSession &session, const TCalcRequest &request, QTextStream &out, QTextStream &err)
+{
+    session.loadCity(request.province, request.city, request.formulaNumber);
+    const TCalculationOutcome outcome = session.core().calculate(Inputs(request), request.formulaNumber - 1);
     // On an error too: the window's panel already shows what was composed.
     if (request.panel)
         out << PanelLine(outcome) << OutputLineEnd;
     if (outcome.error) {
-        err << QStringLiteral("出错：") << *outcome.error << Qt::endl;
+        err << QStringLiteral("出错：") << session.errorText(outcome) << Qt::endl;
         return CalcExit::CalculationError;
+    }
+    // Nothing to report is no success: a script must not take an empty
+    // output for a result.
+    if (!outcome.numbers) {
+        err << NoMatchingFormulaText << Qt::endl;
+        return CalcExit::NoFormula;
     }
     out << outcome.report;
     return CalcExit::Success;
+}
+
+int DesignStorm(TCalcSession &session, const TCalcRequest &request, QTextStream &out)
+{
+    session.loadCity(request.province, request.city, request.formulaNumber);
+    const TInputData inputs = Inputs(request);
+    switch (request.mode) {
+    case TCalcRequest::Mode::Table:
+        WriteIntensityTable(session, request, inputs, out);
+        break;
+    case TCalcRequest::Mode::Hyetograph:
+        WriteHyetograph(session, request, inputs, out);
+        break;
+    default:
+        WriteCheckComparison(session, request, inputs, out);
+        break;
+    }
+    return CalcExit::Success;
+}
+
+int Run(TCalcSession &session, const TCalcRequest &request, QTextStream &out, QTextStream &err)
+{
+    switch (request.mode) {
+    case TCalcRequest::Mode::List:
+        return List(session, request, out);
+    case TCalcRequest::Mode::Table:
+    case TCalcRequest::Mode::Hyetograph:
+    case TCalcRequest::Mode::Checks:
+        return DesignStorm(session, request, out);
+    default:
+        return Calculate(session, request, out, err);
+    }
 }
 
 } // namespace
@@ -80,24 +118,39 @@ int Calculate(TCalcSession &session, const TCalcRequest &request, QTextStream &o
 int RunCalc(const TCalcRequest &request, const QString &catalogueResource, const QString &defaultCustomFile,
             QTextStream &out, QTextStream &err)
 {
+    // Written only once the session has closed and removed its temporary
+    // catalogue: a reader that goes away early (| head) must not leave it.
+    QString output;
+    QString messages;
+    QTextStream outBuffer(&output);
+    QTextStream errBuffer(&messages);
     int exitCode = CalcExit::Success;
     try {
         // A file named on the command line must be there: without it the
         // results would quietly lack the user's formulas.
-        if (!request.customFile.isEmpty() && !QFileInfo(request.customFile).isFile())
-            throw TCalcFailure{CalcExit::WrongInput,
-                               QStringLiteral("找不到自定义公式文件：%1").arg(request.customFile)};
-        TCalcSession session(catalogueResource, request.customFile.isEmpty() ? defaultCustomFile : request.customFile,
-                             ReportTextWidth(MainWindowFont(12)));
-        exitCode = request.mode == TCalcRequest::Mode::List ? List(session, request, out)
-                                                            : Calculate(session, request, out, err);
+        std::optional<TCustomFileAccess> customFile;
+        if (request.customFile)
+            customFile.emplace(*request.customFile);
+        TCalcSession session(catalogueResource, customFile ? customFile->corePath() : defaultCustomFile,
+                             ReportTextWidth(MainWindowFont(12)), [&customFile](QString message) {
+                                 return customFile ? customFile->shownMessage(std::move(message)) : message;
+                             });
+        // The window says so in a box and goes on with the catalogue alone.
+        if (!session.customFileError().isEmpty())
+            errBuffer << QStringLiteral("注意：自定义公式文件未能载入，只用公式库中的公式。")
+                      << session.customFileError() << Qt::endl;
+        exitCode = Run(session, request, outBuffer, errBuffer);
     } catch (const TCalcFailure &failure) {
-        err << failure.message << Qt::endl;
+        errBuffer << failure.message << Qt::endl;
         exitCode = failure.exitCode;
     } catch (const OmbrolexError &error) {
-        err << QStringLiteral("出错：") << error.message() << Qt::endl;
+        errBuffer << QStringLiteral("出错：") << error.message() << Qt::endl;
         exitCode = CalcExit::CalculationError;
     }
+    outBuffer.flush();
+    errBuffer.flush();
+    out << output;
+    err << messages;
     out.flush();
     err.flush();
     return exitCode;

@@ -3,8 +3,9 @@
 //
 // The run drives the core session the window drives: it lists provinces and
 // cities, loads the city and calculates. It prints the report unchanged, so
-// it is the memo's text for the same city and inputs. The temporary
-// catalogue is deleted before the run returns, whatever happened.
+// it is the memo's text for the same city and inputs; the design-storm
+// options print the window's tables. The temporary catalogue is deleted
+// before anything is written and before the run returns, whatever happened.
 #pragma once
 
 #include "app/headless/CalcExit.h"

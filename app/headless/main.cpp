@@ -3,6 +3,7 @@
 #include "app/drawing/WindowFont.h"
 #include "app/headless/CalcCommandLine.h"
 #include "app/headless/CalcRun.h"
+#include "app/headless/TerminationCleanup.h"
 #include "data/AppPaths.h"
 #include "data/CatalogueResource.h"
 
@@ -28,6 +29,8 @@ void DropQtNotes(QtMsgType type, const QMessageLogContext &context, const QStrin
 
 int main(int argc, char *argv[])
 {
+    // Before Qt starts any thread: they all inherit the blocked signals.
+    TerminationCleanup::install();
     QtDefaultHandler = qInstallMessageHandler(DropQtNotes);
     // Fonts are measured, nothing is shown: no display needed.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -40,8 +43,12 @@ int main(int argc, char *argv[])
     out.setEncoding(QStringConverter::Utf8);
     err.setEncoding(QStringConverter::Utf8);
 
+    // argv as Qt left it, without its own options: in step with arguments().
+    QList<QByteArray> nativeArguments;
+    for (int i = 0; i < argc; ++i)
+        nativeArguments.append(QByteArray(argv[i]));
     TCalcCommandLine commandLine;
-    if (!commandLine.parse(QGuiApplication::arguments())) {
+    if (!commandLine.parse(QGuiApplication::arguments(), nativeArguments)) {
         err << commandLine.errorText() << Qt::endl;
         return CalcExit::WrongInput;
     }

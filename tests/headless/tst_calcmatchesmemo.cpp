@@ -120,8 +120,10 @@ void TestCalcMatchesMemo::reportMatchesMemo()
          u"-t"_s, inputs[1], u"-k"_s, inputs[2], u"-F"_s, inputs[3], u"--psi"_s, inputs[4], u"--custom-file"_s,
          paths.CustomFormulaPath, u"--panel"_s},
         tempDir.path());
-    QCOMPARE(result.err, QString());
-    QCOMPARE(result.exitCode, 0);
+    // An empty memo is no result: the tool says so and fails.
+    const bool reported = !window.Memo_Result->toPlainText().isEmpty();
+    QCOMPARE(result.err, reported ? QString() : u"没有对应的公式\n"_s);
+    QCOMPARE(result.exitCode, reported ? 0 : 3);
 
     // The memo keeps the report's lines but ends them with LF alone.
     QStringList toolLines = result.out.split(u"\r\n"_s);
