@@ -5,6 +5,7 @@
 #include "app/widgets/BalloonHint.h"
 #include "app/MemoText.h"
 #include "app/widgets/FormulaPanel.h"
+#include "calc/FormulaSource.h"
 #include "calc/InputFields.h"
 
 #include <QApplication>
@@ -113,12 +114,14 @@ void TFormStormCalc::Recalculate()
     m_lastOutcome = m_session.calculate(input, ComboBoxFormulaInCity->currentIndex());
     applyOutcome(m_lastOutcome);
     if (m_lastOutcome.error) {
+        // A user's formula that fails says where it is written.
+        const QString message = WithFormulaSource(*m_lastOutcome.error, m_lastOutcome.formula, m_session.customLines());
         if (m_typing) {
-            Memo_Result->setPlainText(QStringLiteral("出错：") + *m_lastOutcome.error);
+            Memo_Result->setPlainText(QStringLiteral("出错：") + message);
             return;
         }
         // The panel may already show the new formula; the memo stays empty.
-        throw OmbrolexError(*m_lastOutcome.error);
+        throw OmbrolexError(message);
     }
     Memo_Result->setPlainText(MemoText::of(m_lastOutcome.report));
     Memo_Result->verticalScrollBar()->setValue(scrolled);

@@ -126,6 +126,7 @@ private Q_SLOTS:
     void pictureNameIsSafe_data();
     void pictureNameIsSafe();
     void reportCopiesToTheClipboard();
+    void failingUserFormulaNamesItsLine();
 
 private:
     std::unique_ptr<TFormStormCalc> start();
@@ -1028,6 +1029,19 @@ void TestMainWindow::reportCopiesToTheClipboard()
     window->Menu_CopyReport->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), window->Memo_Result->toPlainText());
     QVERIFY(QGuiApplication::clipboard()->text().contains(u"暴雨强度q = "_s));
+}
+
+void TestMainWindow::failingUserFormulaNamesItsLine()
+{
+    writeCustomFile({u"// 我的公式"_s, u"50001|测试省|坏市|4369|x|0.5||8|0.7"_s});
+    auto window = start();
+    QVERIFY(window);
+    clickRow(window->ListBoxProvince, u"测试省"_s);
+    clickRow(window->ListBoxCity, u"坏市"_s);
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().startsWith(u"无法识别的数值!（自定义公式文件“"_s), qPrintable(m_errors.first()));
+    QVERIFY2(m_errors.first().endsWith(u"”第2行，公式50001）"_s), qPrintable(m_errors.first()));
+    m_errors.clear();
 }
 
 QTEST_MAIN(TestMainWindow)
