@@ -1,5 +1,7 @@
 #include "calc/CheckComparison.h"
 
+#include <cmath>
+
 #include "calc/IntensityUnit.h"
 #include "calc/NumberFormat.h"
 #include "data/OmbrolexError.h"
@@ -59,8 +61,10 @@ TTextRows CheckComparisonRows(const std::vector<TCheckComparison> &comparisons)
     TTextRows rows{{QStringLiteral("P(年)"), QStringLiteral("t(min)"), QStringLiteral("量"), QStringLiteral("公布值"),
                     QStringLiteral("计算值"), QStringLiteral("偏差(%)"), QStringLiteral("出处")}};
     for (const TCheckComparison &c : comparisons) {
-        const QString deviation =
-            c.deviationPercent ? QString::asprintf("%+.2f", *c.deviationPercent) : QString();
+        // A deviation that rounds to nothing is no deviation: not "-0.00".
+        const QString deviation = !c.deviationPercent ? QString()
+            : std::abs(*c.deviationPercent) < 0.005 ? QStringLiteral("0.00")
+                                                    : QString::asprintf("%+.2f", *c.deviationPercent);
         rows.append({FormatGeneral(c.check.repeatyear), FormatGeneral(c.check.stormtime),
                      CheckQuantityLabel(c.check.quantity), c.check.value, c.computedText, deviation,
                      c.check.source});

@@ -625,7 +625,7 @@ void TestOmbrolexCalc::checksOfShenzhenWest()
     QCOMPARE(lines.size(), 84);
     QCOMPARE(lines[0], u"P(年),t(min),量,公布值,计算值,偏差(%),出处"_s);
     // The published table's own number comes back, with no deviation.
-    QVERIFY2(lines[1].startsWith(u"1,5,q(L/s·ha),297.495,297.495,+0.00,深圳市气象局"_s), qPrintable(lines[1]));
+    QVERIFY2(lines[1].startsWith(u"1,5,q(L/s·ha),297.495,297.495,0.00,深圳市气象局"_s), qPrintable(lines[1]));
     QVERIFY(lines.contains(
         u"2,5,i(mm/min),2.285,2.285,+0.01,深圳市气象局、深圳市规划和自然资源局、深圳市水务局《深圳市分流域暴雨强度"
         u"公式及查算图表（2024版）》，2024年12月"_s));
