@@ -19,7 +19,9 @@ install(DIRECTORY ${OMBROLEX_AREA_CARDS_DIR}/ DESTINATION ${OMBROLEX_INSTALL_PRO
 # Launchers: relative symbolic links, so that the tree works wherever it is
 # unpacked. The program finds its folder through the link (/proc/self/exe).
 if(NOT WIN32)
-    foreach(launcher program IN ZIP_LISTS "ombrolex;ombrolex-calc" "$<TARGET_FILE_NAME:Ombrolex>;$<TARGET_FILE_NAME:ombrolex-calc>")
+    set(launchers ombrolex ombrolex-calc)
+    set(programs "$<TARGET_FILE_NAME:Ombrolex>" "$<TARGET_FILE_NAME:ombrolex-calc>")
+    foreach(launcher program IN ZIP_LISTS launchers programs)
         install(CODE "
             set(prefix \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
             set(program_dir \"${OMBROLEX_INSTALL_PROGRAM_DIR}\")

@@ -6,7 +6,7 @@ set(CPACK_PACKAGE_NAME ombrolex)
 set(CPACK_PACKAGE_VENDOR nubexora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "storm intensity and design rain-water flow for Chinese cities")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "霁川衡流 (Ombrolex) is a calculator for urban storm-drainage design in China. "
     "It carries the published storm intensity formulas of Chinese cities and "
     "computes the design storm intensity q and the design rain-water flow Q, "
