@@ -252,7 +252,7 @@ void TestDebianPackage::installedProgramFindsItsFiles()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(picture), 20000);
     // The window shows before it opens the catalogue at its first idle
     // moment; give it that moment before ending it.
-    QTest::qWait(2000);
+    QTest::qWait(3000);
     process.terminate();
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
