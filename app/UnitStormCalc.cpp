@@ -384,7 +384,7 @@ void TFormStormCalc::FormCreate()
     try {
         if (!m_paths.createOptionsFolder())
             throw OmbrolexError(QStringLiteral("无法创建文件夹：%1").arg(m_paths.OptionsIniPath));
-        PictureFolder::seed(m_paths.AppDir);
+        PictureFolder::seed(m_paths);
         m_session.extractCatalogue(m_catalogueResource);
         m_created = true;
     } catch (const OmbrolexError &error) {

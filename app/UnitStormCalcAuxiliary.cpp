@@ -13,6 +13,7 @@
 #include "editor/UnitAddModifyFormula.h"
 #include "update/ShareDialog.h"
 #include "update/UnitUpdate.h"
+#include "update/transfer/UpdateAvailability.h"
 
 #include <OmbrolexBuildConfig.h>
 
@@ -76,6 +77,13 @@ void TFormStormCalc::connectAuxiliary()
 
 void TFormStormCalc::Menu_CheckUpdateClick()
 {
+    // A package manager's program, or one in a folder the user cannot
+    // write, is not replaced halfway: the menu says why instead.
+    const QString refusal = OnlineUpdateRefusal(m_paths);
+    if (!refusal.isEmpty()) {
+        MessageBoxes::showNotice(this, refusal);
+        return;
+    }
     ShowUpdateWindow(this, QString::fromUtf8(BuildConfig::UpdateUrl), TUpdateSetup::forProgram(m_paths.AppDir));
 }
 

@@ -1,11 +1,14 @@
 #include "app/OmbrolexApplication.h"
 #include "app/TerminationSignals.h"
 #include "app/UnitStormCalc.h"
+#include "app/drawing/ApplicationIcon.h"
 
 int main(int argc, char *argv[])
 {
     OmbrolexApplication app(argc, argv);
     OmbrolexApplication::setApplicationName(QStringLiteral("霁川衡流"));
+    OmbrolexApplication::setWindowIcon(ApplicationIcon());
+    OmbrolexApplication::setDesktopFileName(QStringLiteral("com.nubexora.Ombrolex"));
     TFormStormCalc window;
     TerminationSignals::closeOnTermination(&window);
     window.show();

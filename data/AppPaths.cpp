@@ -3,8 +3,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace {
+
+const QString CompanyFolder = QStringLiteral("nubexora/Hyetora/");
 
 QString withSeparator(QString folder)
 {
@@ -22,11 +26,20 @@ TAppPaths TAppPaths::standard()
 
 TAppPaths TAppPaths::under(const QString &appDir, const QString &settingsBaseDir)
 {
+    return under(appDir, settingsBaseDir, userDataBaseDir());
+}
+
+TAppPaths TAppPaths::under(const QString &appDir, const QString &settingsBaseDir, const QString &userDataBaseDir)
+{
     TAppPaths paths;
     paths.AppDir = withSeparator(QDir::fromNativeSeparators(appDir));
-    paths.OptionsIniPath = withSeparator(QDir::fromNativeSeparators(settingsBaseDir))
-                           + QStringLiteral("nubexora/Hyetora/options.ini");
-    paths.CustomFormulaPath = paths.AppDir + QStringLiteral("自定义暴雨强度公式.txt");
+    paths.OptionsIniPath = withSeparator(QDir::fromNativeSeparators(settingsBaseDir)) + CompanyFolder
+                           + QStringLiteral("options.ini");
+    if (!isWritableFolder(paths.AppDir))
+        paths.UserDataDir = withSeparator(QDir::fromNativeSeparators(userDataBaseDir)) + CompanyFolder;
+    const QString userFolder = paths.UserDataDir.isEmpty() ? paths.AppDir : paths.UserDataDir;
+    paths.CustomFormulaPath = userFolder + QStringLiteral("自定义暴雨强度公式.txt");
+    paths.PictureDir = userFolder + QStringLiteral("res/");
     return paths;
 }
 
@@ -42,7 +55,27 @@ QString TAppPaths::settingsBaseDir()
 #endif
 }
 
+QString TAppPaths::userDataBaseDir()
+{
+#ifdef Q_OS_WIN
+    // Roaming, beside the settings, as AppDataLocation is there.
+    return qEnvironmentVariable("APPDATA");
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#endif
+}
+
+bool TAppPaths::isWritableFolder(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(withSeparator(folder) + QStringLiteral(".write-probe-XXXXXX"));
+    return probe.open();
+}
+
 bool TAppPaths::createOptionsFolder() const
 {
-    return QDir().mkpath(QFileInfo(OptionsIniPath).absolutePath());
+    if (!QDir().mkpath(QFileInfo(OptionsIniPath).absolutePath()))
+        return false;
+    return UserDataDir.isEmpty() || QDir().mkpath(UserDataDir);
 }

@@ -1,8 +1,10 @@
 #include "data/PictureFolder.h"
+#include "data/AppPaths.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 namespace PictureFolder {
 namespace {
@@ -15,7 +17,7 @@ bool copyTree(const QString &from, const QString &to)
     QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        const QString target = to + QLatin1Char('/') + source.relativeFilePath(path);
+        const QString target = QDir(to).filePath(source.relativeFilePath(path));
         if (it.fileInfo().isDir()) {
             if (!QDir().mkpath(target))
                 return false;
@@ -28,16 +30,22 @@ bool copyTree(const QString &from, const QString &to)
 
 } // namespace
 
+void seed(const TAppPaths &paths)
+{
+    const QDir app(paths.AppDir);
+    if (QFileInfo::exists(paths.PictureDir))
+        return;
+    if (!QDir().mkpath(paths.PictureDir))
+        return;
+    if (!copyTree(app.filePath(QStringLiteral("update/res")), paths.PictureDir))
+        return;
+    if (paths.UserDataDir.isEmpty())
+        QDir(app.filePath(QStringLiteral("update"))).removeRecursively();
+}
+
 void seed(const QString &appDir)
 {
-    const QDir app(appDir);
-    if (app.exists(QStringLiteral("res")))
-        return;
-    if (!app.mkdir(QStringLiteral("res")))
-        return;
-    if (!copyTree(app.filePath(QStringLiteral("update/res")), app.filePath(QStringLiteral("res"))))
-        return;
-    QDir(app.filePath(QStringLiteral("update"))).removeRecursively();
+    seed(TAppPaths::under(appDir, TAppPaths::settingsBaseDir()));
 }
 
 } // namespace PictureFolder
