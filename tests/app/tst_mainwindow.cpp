@@ -11,6 +11,7 @@
 #include "app/UnitStormCalc.h"
 #include "data/IniFile.h"
 #include "support/CatalogueFixture.h"
+#include "support/WidgetItems.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -40,29 +41,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList itemsOf(const QListWidget *list)
-{
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i)
-        items << list->item(i)->text();
-    return items;
-}
-
-QStringList itemsOf(const QComboBox *box)
-{
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items << box->itemText(i);
-    return items;
-}
-
-void clickRow(QListWidget *list, const QString &text)
-{
-    const auto found = list->findItems(text, Qt::MatchExactly);
-    QVERIFY2(!found.isEmpty(), qPrintable(text));
-    list->setCurrentItem(found.first()); // as a click: the handler runs
-}
 
 QString row(int id, const QString &city, int type, const QString &a1, const QString &c, const QString &b,
             const QString &n, const QString &title, const QString &condition, int prior, const QString &hide = {})
