@@ -107,6 +107,8 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TFormStormCalc> start();
+    // Started with a city of the test province clicked, as most tests begin.
+    std::unique_ptr<TFormStormCalc> startAt(const QString &city);
     void writeCustomFile(const QStringList &lines);
 
     std::unique_ptr<QTemporaryDir> m_appDir;
@@ -166,6 +168,16 @@ std::unique_ptr<TFormStormCalc> TestMainWindow::start()
     window->show();
     if (!QTest::qWaitFor([&] { return window->isStarted(); }))
         return nullptr;
+    return window;
+}
+
+std::unique_ptr<TFormStormCalc> TestMainWindow::startAt(const QString &city)
+{
+    auto window = start();
+    if (window) {
+        clickRow(window->ListBoxProvince, u"测试省"_s);
+        clickRow(window->ListBoxCity, city);
+    }
     return window;
 }
 
@@ -262,10 +274,8 @@ void TestMainWindow::userActionInAListRunsItsHandler()
 
 void TestMainWindow::autoCalculationCityDisablesTheFormulaBox()
 {
-    auto window = start();
+    auto window = startAt(u"乙市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"乙市"_s);
     QCOMPARE(window->Label_Notice->text(), u"共包括2个公式 [按P-t自动计算]"_s);
     QVERIFY(!window->ComboBoxFormulaInCity->isEnabled());
     QVERIFY(!window->ButtonModify->isEnabled());
@@ -289,10 +299,8 @@ void TestMainWindow::autoCalculationCityDisablesTheFormulaBox()
 
 void TestMainWindow::returnPeriodListOfTypeFour()
 {
-    auto window = start();
+    auto window = startAt(u"甲市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
     window->EditRepeatYear->setText(u"7"_s);
     clickRow(window->ListBoxCity, u"丙市"_s);
     QCOMPARE(itemsOf(window->ComboBoxRepeatYear), (QStringList{u"2"_s, u"5"_s, u"10"_s}));
@@ -318,10 +326,8 @@ void TestMainWindow::returnPeriodListOfTypeFour()
 
 void TestMainWindow::badReturnPeriodLeavesNoSelection()
 {
-    auto window = start();
+    auto window = startAt(u"丙市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"丙市"_s);
     const QString previous = window->Memo_Result->toPlainText();
     m_errors.clear();
     clickRow(window->ListBoxCity, u"己市"_s);
@@ -355,10 +361,8 @@ void TestMainWindow::customFileAddsProvincesAndHidesCities()
 
 void TestMainWindow::keystrokeRecalculates()
 {
-    auto window = start();
+    auto window = startAt(u"甲市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
     const QString before = window->Memo_Result->toPlainText();
     QVERIFY(before.contains(u"汇水面积 F = 500m2"_s));
     window->EditFlowArea->setFocus();
@@ -503,10 +507,8 @@ void TestMainWindow::denominatorIsCentredUnderTheNumerator()
 
 void TestMainWindow::wideningTheWindowAppliesTheResizeRule()
 {
-    auto window = start();
+    auto window = startAt(u"甲市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
     TFormulaPanel *panel = window->PanelFormula;
     const int panelWidth = panel->width();
     const int topWidth = panel->LabelFormulaTop->width();
@@ -521,10 +523,8 @@ void TestMainWindow::wideningTheWindowAppliesTheResizeRule()
 
 void TestMainWindow::noMatchingFormulaShowsTheMessageState()
 {
-    auto window = start();
+    auto window = startAt(u"乙市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"乙市"_s);
     window->EditRepeatYear->setText(u"20"_s);
     window->EditStormTime->setText(u"130"_s);
     window->Recalculate();
@@ -687,10 +687,8 @@ void TestMainWindow::exportedPicturesDecode()
     QFETCH(QString, writtenName);
     QFETCH(QByteArray, format);
 
-    auto window = start();
+    auto window = startAt(u"甲市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
     QString suggested;
     QString opened;
     QTemporaryDir out;
@@ -738,10 +736,8 @@ void TestMainWindow::abandonedExportWritesNothing()
 
 void TestMainWindow::balloonFollowsItsError()
 {
-    auto window = start();
+    auto window = startAt(u"甲市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
     TBalloonHint *balloon = window->BalloonHint1;
     window->EditRepeatYear->clear();
     window->Recalculate();
@@ -794,10 +790,8 @@ void TestMainWindow::balloonStaysOnTheScreen()
 
 void TestMainWindow::releaseWithoutPressDoesNotRecalculate()
 {
-    auto window = start();
+    auto window = startAt(u"甲市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
     window->EditFlowArea->setFocus();
     window->Memo_Result->clear();
     // The release of a key pressed in a message box, or in the box before Tab.
@@ -810,10 +804,8 @@ void TestMainWindow::releaseWithoutPressDoesNotRecalculate()
 
 void TestMainWindow::intermediateValueShowsItsErrorInTheReport()
 {
-    auto window = start();
-    QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s); // 2001(1+0.811lgP)
+    auto window = startAt(u"甲市"_s);
+    QVERIFY(window); // 2001(1+0.811lgP)
     window->EditRepeatYear->clear();
     window->EditRepeatYear->setFocus();
     // On the way to 0.5, P = 0 has no logarithm: no box opens.
@@ -857,10 +849,8 @@ void TestMainWindow::qtTextsAreChinese()
 
 void TestMainWindow::blankClickKeepsTheSelection()
 {
-    auto window = start();
+    auto window = startAt(u"甲市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
     const QString report = window->Memo_Result->toPlainText();
     QListWidget *list = window->ListBoxCity;
     const QRect last = list->visualItemRect(list->item(list->count() - 1));
@@ -877,10 +867,8 @@ void TestMainWindow::blankClickKeepsTheSelection()
 
 void TestMainWindow::reportKeepsItsScrollPlace()
 {
-    auto window = start();
+    auto window = startAt(u"甲市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
     window->Memo_Result->setFixedHeight(60);
     QScrollBar *bar = window->Memo_Result->verticalScrollBar();
     QVERIFY(bar->maximum() > 2);
@@ -894,10 +882,8 @@ void TestMainWindow::reportKeepsItsScrollPlace()
 
 void TestMainWindow::tabLeavesAWrongBox()
 {
-    auto window = start();
+    auto window = startAt(u"甲市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
     window->EditRepeatYear->setFocus();
     window->EditRepeatYear->selectAll();
     QTest::keyClick(window->EditRepeatYear, Qt::Key_Backspace);
@@ -999,10 +985,8 @@ void TestMainWindow::pictureNameIsSafe()
 
 void TestMainWindow::reportCopiesToTheClipboard()
 {
-    auto window = start();
+    auto window = startAt(u"甲市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
     window->Menu_CopyReport->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), window->Memo_Result->toPlainText());
     QVERIFY(QGuiApplication::clipboard()->text().contains(u"暴雨强度q = "_s));
