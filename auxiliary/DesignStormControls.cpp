@@ -4,6 +4,8 @@
 #include "data/OmbrolexError.h"
 
 #include <QBoxLayout>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QPushButton>
 
@@ -42,6 +44,36 @@ double ReadNumber(const QString &text, const QString &label)
     if (!value || !std::isfinite(*value))
         throw OmbrolexError(QStringLiteral("[%1]数值有误，请检查！").arg(label));
     return *value;
+}
+
+QChartView *NewChartView(QWidget *owner, const QString &objectName)
+{
+    auto *view = new QChartView(new QChart, owner);
+    view->setObjectName(objectName);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setMinimumSize(640, 400);
+    return view;
+}
+
+void ClearChart(QChart *chart)
+{
+    chart->removeAllSeries();
+    for (QAbstractAxis *axis : chart->axes())
+        chart->removeAxis(axis);
+}
+
+void AddTableExports(QWidget *owner, QBoxLayout *row, const std::function<void()> &csv,
+                     const std::function<void()> &copy)
+{
+    AddButton(owner, row, QStringLiteral("ButtonExportCsv"), QStringLiteral("导出CSV…"), csv);
+    AddButton(owner, row, QStringLiteral("ButtonCopy"), QStringLiteral("复制到剪贴板"), copy);
+}
+
+void AddChartExports(QWidget *owner, QBoxLayout *row, const std::function<void()> &png,
+                     const std::function<void()> &svg)
+{
+    AddButton(owner, row, QStringLiteral("ButtonExportPng"), QStringLiteral("保存PNG…"), png);
+    AddButton(owner, row, QStringLiteral("ButtonExportSvg"), QStringLiteral("保存SVG…"), svg);
 }
 
 } // namespace DesignStormControls

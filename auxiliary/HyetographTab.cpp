@@ -64,20 +64,12 @@ THyetographTab::THyetographTab(TIntensityAt intensityAt, const TDesignStormExpor
     LabelParameters->setObjectName(QStringLiteral("LabelParameters"));
     LabelParameters->setWordWrap(true);
 
-    ChartViewHyetograph = new QChartView(new QChart, this);
-    ChartViewHyetograph->setObjectName(QStringLiteral("ChartViewHyetograph"));
-    ChartViewHyetograph->setRenderHint(QPainter::Antialiasing);
-    ChartViewHyetograph->setMinimumSize(640, 400);
+    ChartViewHyetograph = NewChartView(this, QStringLiteral("ChartViewHyetograph"));
 
     auto *exports = new QHBoxLayout;
     exports->addStretch();
-    AddButton(this, exports, QStringLiteral("ButtonExportCsv"), QStringLiteral("导出CSV…"),
-              [this] { ButtonExportCsvClick(); });
-    AddButton(this, exports, QStringLiteral("ButtonCopy"), QStringLiteral("复制到剪贴板"), [this] { ButtonCopyClick(); });
-    AddButton(this, exports, QStringLiteral("ButtonExportPng"), QStringLiteral("保存PNG…"),
-              [this] { ButtonExportPngClick(); });
-    AddButton(this, exports, QStringLiteral("ButtonExportSvg"), QStringLiteral("保存SVG…"),
-              [this] { ButtonExportSvgClick(); });
+    AddTableExports(this, exports, [this] { ButtonExportCsvClick(); }, [this] { ButtonCopyClick(); });
+    AddChartExports(this, exports, [this] { ButtonExportPngClick(); }, [this] { ButtonExportSvgClick(); });
     AddButton(this, exports, QStringLiteral("ButtonExportSwmm"), QStringLiteral("SWMM时间序列…"),
               [this] { ButtonExportSwmmClick(); });
     AddButton(this, exports, QStringLiteral("ButtonExportRainGauge"), QStringLiteral("SWMM雨量计文件…"),
@@ -107,9 +99,7 @@ void THyetographTab::ButtonCalculateClick()
 void THyetographTab::drawHyetograph()
 {
     QChart *chart = ChartViewHyetograph->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes())
-        chart->removeAxis(axis);
+    ClearChart(chart);
     const TDesignStormCaption &caption = m_exporter.caption();
     if (!m_hyetograph) {
         chart->setTitle(QStringLiteral("%1　芝加哥雨型（未能推求）").arg(caption.city));

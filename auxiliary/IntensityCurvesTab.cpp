@@ -75,20 +75,12 @@ TIntensityCurvesTab::TIntensityCurvesTab(TIntensityAt intensityAt, const TDesign
     connect(ComboBoxUnit, &QComboBox::currentIndexChanged, this, [this] { ButtonCalculateClick(); });
     connect(CheckBoxLogAxes, &QCheckBox::toggled, this, [this] { drawCurves(); });
 
-    ChartViewCurves = new QChartView(new QChart, this);
-    ChartViewCurves->setObjectName(QStringLiteral("ChartViewCurves"));
-    ChartViewCurves->setRenderHint(QPainter::Antialiasing);
-    ChartViewCurves->setMinimumSize(640, 400);
+    ChartViewCurves = NewChartView(this, QStringLiteral("ChartViewCurves"));
 
     auto *exports = new QHBoxLayout;
     exports->addStretch();
-    AddButton(this, exports, QStringLiteral("ButtonExportCsv"), QStringLiteral("导出CSV…"),
-              [this] { ButtonExportCsvClick(); });
-    AddButton(this, exports, QStringLiteral("ButtonCopy"), QStringLiteral("复制到剪贴板"), [this] { ButtonCopyClick(); });
-    AddButton(this, exports, QStringLiteral("ButtonExportPng"), QStringLiteral("保存PNG…"),
-              [this] { ButtonExportPngClick(); });
-    AddButton(this, exports, QStringLiteral("ButtonExportSvg"), QStringLiteral("保存SVG…"),
-              [this] { ButtonExportSvgClick(); });
+    AddTableExports(this, exports, [this] { ButtonExportCsvClick(); }, [this] { ButtonCopyClick(); });
+    AddChartExports(this, exports, [this] { ButtonExportPngClick(); }, [this] { ButtonExportSvgClick(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(inputs);
@@ -112,9 +104,7 @@ void TIntensityCurvesTab::ButtonCalculateClick()
 void TIntensityCurvesTab::drawCurves()
 {
     QChart *chart = ChartViewCurves->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes())
-        chart->removeAxis(axis);
+    ClearChart(chart);
     const TDesignStormCaption &caption = m_exporter.caption();
     chart->setTitle(QStringLiteral("%1　暴雨强度–历时曲线<br><span style='font-size:small'>%2</span>")
                         .arg(caption.city, caption.formula.toHtmlEscaped()));

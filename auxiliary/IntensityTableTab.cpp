@@ -77,9 +77,7 @@ TIntensityTableTab::TIntensityTableTab(TIntensityAt intensityAt, std::vector<TFo
     auto *exports = new QHBoxLayout;
     exports->addWidget(CheckBoxPublished);
     exports->addStretch();
-    AddButton(this, exports, QStringLiteral("ButtonExportCsv"), QStringLiteral("导出CSV…"),
-              [this] { ButtonExportCsvClick(); });
-    AddButton(this, exports, QStringLiteral("ButtonCopy"), QStringLiteral("复制到剪贴板"), [this] { ButtonCopyClick(); });
+    AddTableExports(this, exports, [this] { ButtonExportCsvClick(); }, [this] { ButtonCopyClick(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(inputs);

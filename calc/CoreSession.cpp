@@ -167,13 +167,8 @@ TCalculationOutcome CalculateFormula(const TFormulaObject &formula, const TInput
 
 double StormIntensity(const TFormulaObject &formula, double period, double duration)
 {
-    TInputData numbers;
-    numbers.A_重现期 = period;
-    numbers.A_降雨历时 = duration;
-    numbers.A_流量校正系数 = 1;
-    numbers.A_汇水面积 = 1;
-    numbers.A_综合径流系数 = 1;
-    const TCalculationOutcome outcome = CalculateFormula(formula, numbers, [](const QString &) { return 0; });
+    const TCalculationOutcome outcome =
+        CalculateFormula(formula, IntensityInputs(period, duration), [](const QString &) { return 0; });
     if (outcome.error)
         throw OmbrolexError(*outcome.error);
     return outcome.numbers->q;

@@ -53,3 +53,15 @@ struct TInputData
     double A_汇水面积 = 0;
     double A_综合径流系数 = 0;
 };
+
+// P and t with the flow's three factors at one: enough for q of a formula.
+inline TInputData IntensityInputs(double period, double duration)
+{
+    TInputData numbers;
+    numbers.A_重现期 = period;
+    numbers.A_降雨历时 = duration;
+    numbers.A_流量校正系数 = 1;
+    numbers.A_汇水面积 = 1;
+    numbers.A_综合径流系数 = 1;
+    return numbers;
+}

@@ -11,6 +11,7 @@
 #include "app/UnitStormCalc.h"
 #include "data/IniFile.h"
 #include "support/CatalogueFixture.h"
+#include "support/WidgetItems.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -40,29 +41,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList itemsOf(const QListWidget *list)
-{
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i)
-        items << list->item(i)->text();
-    return items;
-}
-
-QStringList itemsOf(const QComboBox *box)
-{
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items << box->itemText(i);
-    return items;
-}
-
-void clickRow(QListWidget *list, const QString &text)
-{
-    const auto found = list->findItems(text, Qt::MatchExactly);
-    QVERIFY2(!found.isEmpty(), qPrintable(text));
-    list->setCurrentItem(found.first()); // as a click: the handler runs
-}
 
 QString row(int id, const QString &city, int type, const QString &a1, const QString &c, const QString &b,
             const QString &n, const QString &title, const QString &condition, int prior, const QString &hide = {})
@@ -130,6 +108,8 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TFormStormCalc> start();
+    // Started with a city of the test province clicked, as most tests begin.
+    std::unique_ptr<TFormStormCalc> startAt(const QString &city);
     void writeCustomFile(const QStringList &lines);
 
     std::unique_ptr<QTemporaryDir> m_appDir;
@@ -189,6 +169,16 @@ std::unique_ptr<TFormStormCalc> TestMainWindow::start()
     window->show();
     if (!QTest::qWaitFor([&] { return window->isStarted(); }))
         return nullptr;
+    return window;
+}
+
+std::unique_ptr<TFormStormCalc> TestMainWindow::startAt(const QString &city)
+{
+    auto window = start();
+    if (window) {
+        clickRow(window->ListBoxProvince, u"测试省"_s);
+        clickRow(window->ListBoxCity, city);
+    }
     return window;
 }
 
@@ -285,10 +275,8 @@ void TestMainWindow::userActionInAListRunsItsHandler()
 
 void TestMainWindow::autoCalculationCityDisablesTheFormulaBox()
 {
-    auto window = start();
+    auto window = startAt(u"乙市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"乙市"_s);
     QCOMPARE(window->Label_Notice->text(), u"共包括2个公式 [按P-t自动计算]"_s);
     QVERIFY(!window->ComboBoxFormulaInCity->isEnabled());
     QVERIFY(!window->ButtonModify->isEnabled());
@@ -312,10 +300,8 @@ void TestMainWindow::autoCalculationCityDisablesTheFormulaBox()
 
 void TestMainWindow::returnPeriodListOfTypeFour()
 {
-    auto window = start();
+    auto window = startAt(u"甲市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
     window->EditRepeatYear->setText(u"7"_s);
     clickRow(window->ListBoxCity, u"丙市"_s);
     QCOMPARE(itemsOf(window->ComboBoxRepeatYear), (QStringList{u"2"_s, u"5"_s, u"10"_s}));
@@ -341,10 +327,8 @@ void TestMainWindow::returnPeriodListOfTypeFour()
 
 void TestMainWindow::badReturnPeriodLeavesNoSelection()
 {
-    auto window = start();
+    auto window = startAt(u"丙市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"丙市"_s);
     const QString previous = window->Memo_Result->toPlainText();
     m_errors.clear();
     clickRow(window->ListBoxCity, u"己市"_s);
@@ -378,10 +362,8 @@ void TestMainWindow::customFileAddsProvincesAndHidesCities()
 
 void TestMainWindow::keystrokeRecalculates()
 {
-    auto window = start();
+    auto window = startAt(u"甲市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
     const QString before = window->Memo_Result->toPlainText();
     QVERIFY(before.contains(u"汇水面积 F = 500m2"_s));
     window->EditFlowArea->setFocus();
@@ -526,10 +508,8 @@ void TestMainWindow::denominatorIsCentredUnderTheNumerator()
 
 void TestMainWindow::wideningTheWindowAppliesTheResizeRule()
 {
-    auto window = start();
+    auto window = startAt(u"甲市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
     TFormulaPanel *panel = window->PanelFormula;
     const int panelWidth = panel->width();
     const int topWidth = panel->LabelFormulaTop->width();
@@ -544,10 +524,8 @@ void TestMainWindow::wideningTheWindowAppliesTheResizeRule()
 
 void TestMainWindow::noMatchingFormulaShowsTheMessageState()
 {
-    auto window = start();
+    auto window = startAt(u"乙市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"乙市"_s);
     window->EditRepeatYear->setText(u"20"_s);
     window->EditStormTime->setText(u"130"_s);
     window->Recalculate();
@@ -710,10 +688,8 @@ void TestMainWindow::exportedPicturesDecode()
     QFETCH(QString, writtenName);
     QFETCH(QByteArray, format);
 
-    auto window = start();
+    auto window = startAt(u"甲市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
     QString suggested;
     QString opened;
     QTemporaryDir out;
@@ -761,10 +737,8 @@ void TestMainWindow::abandonedExportWritesNothing()
 
 void TestMainWindow::balloonFollowsItsError()
 {
-    auto window = start();
+    auto window = startAt(u"甲市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
     TBalloonHint *balloon = window->BalloonHint1;
     window->EditRepeatYear->clear();
     window->Recalculate();
@@ -817,10 +791,8 @@ void TestMainWindow::balloonStaysOnTheScreen()
 
 void TestMainWindow::releaseWithoutPressDoesNotRecalculate()
 {
-    auto window = start();
+    auto window = startAt(u"甲市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
     window->EditFlowArea->setFocus();
     window->Memo_Result->clear();
     // The release of a key pressed in a message box, or in the box before Tab.
@@ -833,10 +805,8 @@ void TestMainWindow::releaseWithoutPressDoesNotRecalculate()
 
 void TestMainWindow::intermediateValueShowsItsErrorInTheReport()
 {
-    auto window = start();
-    QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s); // 2001(1+0.811lgP)
+    auto window = startAt(u"甲市"_s);
+    QVERIFY(window); // 2001(1+0.811lgP)
     window->EditRepeatYear->clear();
     window->EditRepeatYear->setFocus();
     // On the way to 0.5, P = 0 has no logarithm: no box opens.
@@ -880,10 +850,8 @@ void TestMainWindow::qtTextsAreChinese()
 
 void TestMainWindow::blankClickKeepsTheSelection()
 {
-    auto window = start();
+    auto window = startAt(u"甲市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
     const QString report = window->Memo_Result->toPlainText();
     QListWidget *list = window->ListBoxCity;
     const QRect last = list->visualItemRect(list->item(list->count() - 1));
@@ -900,10 +868,8 @@ void TestMainWindow::blankClickKeepsTheSelection()
 
 void TestMainWindow::reportKeepsItsScrollPlace()
 {
-    auto window = start();
+    auto window = startAt(u"甲市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
     window->Memo_Result->setFixedHeight(60);
     QScrollBar *bar = window->Memo_Result->verticalScrollBar();
     QVERIFY(bar->maximum() > 2);
@@ -917,10 +883,8 @@ void TestMainWindow::reportKeepsItsScrollPlace()
 
 void TestMainWindow::tabLeavesAWrongBox()
 {
-    auto window = start();
+    auto window = startAt(u"甲市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
     window->EditRepeatYear->setFocus();
     window->EditRepeatYear->selectAll();
     QTest::keyClick(window->EditRepeatYear, Qt::Key_Backspace);
@@ -1022,10 +986,8 @@ void TestMainWindow::pictureNameIsSafe()
 
 void TestMainWindow::reportCopiesToTheClipboard()
 {
-    auto window = start();
+    auto window = startAt(u"甲市"_s);
     QVERIFY(window);
-    clickRow(window->ListBoxProvince, u"测试省"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
     window->Menu_CopyReport->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), window->Memo_Result->toPlainText());
     QVERIFY(QGuiApplication::clipboard()->text().contains(u"暴雨强度q = "_s));

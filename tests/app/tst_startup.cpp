@@ -6,6 +6,7 @@
 #include "app/TerminationSignals.h"
 #include "data/IniFile.h"
 #include "support/CatalogueFixture.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -290,27 +291,6 @@ void TestStartup::unsavableSettingsStillDeleteTheCatalogue()
 
 namespace {
 
-QByteArray gbk(const QString &text)
-{
-    QStringEncoder encoder("GBK");
-    return encoder.encode(text);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 // The user's saved state: a place only the custom file lists, and inputs
 // and a switch unlike the defaults.
 const QString SavedState = QStringLiteral("[LASTDATA]\r\n省=江苏\r\n市=南京\r\n公式编号=1\r\n重现期=5\r\n降雨历时=20\r\n"
@@ -477,7 +457,7 @@ void TestStartup::fullDiskAtShutDown()
     putFile(paths.OptionsIniPath, old);
     m_messages.clear();
 
-    startAndStop(limit == u"full"_s ? 0 : limit == u"4 KB"_s ? 4096 : rlim_t(newSize - 1));
+    startAndStop(FileSizeLimitFor(limit, newSize));
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().caption, QCoreApplication::applicationName());
     QCOMPARE(m_messages.first().text,

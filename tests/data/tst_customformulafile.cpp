@@ -7,6 +7,7 @@
 #include "data/FormulaList.h"
 #include "data/OmbrolexError.h"
 #include "support/CatalogueFixture.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -23,12 +24,6 @@ const QString FileName = QStringLiteral("自定义暴雨强度公式.txt");
 
 enum class Operation { Append, Replace, Remove, Hide };
 
-QByteArray gbk(const QString &text)
-{
-    QStringEncoder encoder("GBK");
-    return encoder(text);
-}
-
 // Lines as the program writes them: each one ended by CR LF.
 QString crlf(const QStringList &lines)
 {
@@ -36,21 +31,6 @@ QString crlf(const QStringList &lines)
     for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");
     return text;
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 TCustomFormulaValues wuhan(const QString &a1 = QStringLiteral("9.686"))
@@ -125,7 +105,7 @@ void TestCustomFormulaFile::firstAdditionCreatesGbkFile()
 
     QCOMPARE(lines.AppendCustomFormula(wuhan()), QStringLiteral("50001"));
     // GBK without a mark: 湖北 is BA FE B1 B1, 武汉 CE E4 BA BA.
-    QCOMPARE(readBytes(path), QByteArray("50001|\xBA\xFE\xB1\xB1|\xCE\xE4\xBA\xBA|4386|9.686|0.887||11.23|0.658\r\n"));
+    QCOMPARE(fileBytes(path), QByteArray("50001|\xBA\xFE\xB1\xB1|\xCE\xE4\xBA\xBA|4386|9.686|0.887||11.23|0.658\r\n"));
     QCOMPARE(lines.encoding(), TCustomFileEncoding::Gbk);
     QCOMPARE(lines.lines(), QStringList{wuhanLine("50001")});
 }
@@ -155,12 +135,12 @@ void TestCustomFormulaFile::newId()
     QFETCH(QString, expected);
     QTemporaryDir dir;
     const QString path = dir.filePath(FileName);
-    writeBytes(path, gbk(crlf(existing)));
+    putFile(path, gbk(crlf(existing)));
     TCustomFormulaLines lines(path);
     lines.LoadCustomFormulas();
 
     QCOMPARE(lines.AppendCustomFormula(wuhan()), expected);
-    QCOMPARE(readBytes(path), gbk(crlf(existing << wuhanLine(expected))));
+    QCOMPARE(fileBytes(path), gbk(crlf(existing << wuhanLine(expected))));
 }
 
 void TestCustomFormulaFile::modifyAndDeleteAgainstTheCatalogue()
@@ -209,7 +189,7 @@ void TestCustomFormulaFile::modifyAndDeleteAgainstTheCatalogue()
     QVERIFY(lines.RemoveCustomFormula(QStringLiteral("12")));
     QVERIFY(lines.HideCatalogueFormula(QStringLiteral("12")));
     QCOMPARE(city(wuhanCity), QStringList{"11 T11 1"});
-    QCOMPARE(readBytes(path), gbk(crlf({QStringLiteral("0|12")})));
+    QCOMPARE(fileBytes(path), gbk(crlf({QStringLiteral("0|12")})));
 
     QVERIFY(lines.HideCatalogueFormula(QStringLiteral("13")));
     QCOMPARE(city(QStringLiteral("黄石")), QStringList{});
@@ -252,7 +232,7 @@ void TestCustomFormulaFile::commentsAndBlankLinesSurvive()
     QFETCH(QStringList, expected);
     QTemporaryDir dir;
     const QString path = dir.filePath(FileName);
-    writeBytes(path, gbk(crlf({QStringLiteral("// 我的公式 50001|x"), QString(), wuhanLine("50001"), QStringLiteral("   "),
+    putFile(path, gbk(crlf({QStringLiteral("// 我的公式 50001|x"), QString(), wuhanLine("50001"), QStringLiteral("   "),
                                QStringLiteral("  \t// 缩进的注释"), QStringLiteral("0|5"),
                                QStringLiteral("50002|湖北|黄石|4386|1|2||3|4")})));
     TCustomFormulaLines lines(path);
@@ -260,7 +240,7 @@ void TestCustomFormulaFile::commentsAndBlankLinesSurvive()
 
     apply(lines, Operation(operation), id, wuhan());
     QCOMPARE(lines.lines(), expected);
-    QCOMPARE(readBytes(path), gbk(crlf(expected)));
+    QCOMPARE(fileBytes(path), gbk(crlf(expected)));
 }
 
 void TestCustomFormulaFile::hideCatalogueFormula_data()
@@ -294,13 +274,13 @@ void TestCustomFormulaFile::hideCatalogueFormula()
     const QString path = dir.filePath(FileName);
     // Written with LF ends: a file that was not saved again keeps them.
     QString original = before.join(QLatin1Char('\n'));
-    writeBytes(path, gbk(original));
+    putFile(path, gbk(original));
     TCustomFormulaLines lines(path);
     lines.LoadCustomFormulas();
 
     QCOMPARE(lines.HideCatalogueFormula(id), hidden);
     QCOMPARE(lines.lines(), after);
-    QCOMPARE(readBytes(path), hidden ? gbk(crlf(after)) : gbk(original));
+    QCOMPARE(fileBytes(path), hidden ? gbk(crlf(after)) : gbk(original));
 }
 
 void TestCustomFormulaFile::encodingIsKept_data()
@@ -329,16 +309,16 @@ void TestCustomFormulaFile::encodingIsKept()
         return mark + QByteArray(encoder(crlf(lines)));
     };
     const QStringList before{QStringLiteral("// 湖北的公式"), wuhanLine("50001")};
-    writeBytes(path, encoded(before));
+    putFile(path, encoded(before));
 
     TCustomFormulaLines lines(path);
     lines.LoadCustomFormulas();
     QCOMPARE(lines.lines(), before);
     QCOMPARE(lines.encoding(), encoding);
     QCOMPARE(lines.AppendCustomFormula(wuhan()), QStringLiteral("50002"));
-    QCOMPARE(readBytes(path), encoded(QStringList(before) << wuhanLine("50002")));
+    QCOMPARE(fileBytes(path), encoded(QStringList(before) << wuhanLine("50002")));
     QVERIFY(lines.RemoveCustomFormula(QStringLiteral("50001")));
-    QCOMPARE(readBytes(path), encoded({QStringLiteral("// 湖北的公式"), wuhanLine("50002")}));
+    QCOMPARE(fileBytes(path), encoded({QStringLiteral("// 湖北的公式"), wuhanLine("50002")}));
 }
 
 void TestCustomFormulaFile::gbkFileWrittenBackByteForByte()
@@ -350,14 +330,14 @@ void TestCustomFormulaFile::gbkFileWrittenBackByteForByte()
                               "\r\n"
                               "12|\xBA\xFE\xB1\xB1|\xBB\xC6\xCA\xAF|4386|1|2||3|4\r\n"
                               "0|7|8\r\n");
-    writeBytes(path, original);
+    putFile(path, original);
     TCustomFormulaLines lines(path);
     lines.LoadCustomFormulas();
     QCOMPARE(lines.lines(), (QStringList{"// 自定义 ￥", "", "12|湖北|黄石|4386|1|2||3|4", "0|7|8"}));
 
     const QString id = lines.AppendCustomFormula(wuhan());
     QVERIFY(lines.RemoveCustomFormula(id));
-    QCOMPARE(readBytes(path), original);
+    QCOMPARE(fileBytes(path), original);
 }
 
 void TestCustomFormulaFile::lineEnds_data()
@@ -382,20 +362,20 @@ void TestCustomFormulaFile::lineEnds()
     QFETCH(QStringList, expected);
     QTemporaryDir dir;
     const QString path = dir.filePath(FileName);
-    writeBytes(path, bytes);
+    putFile(path, bytes);
     TCustomFormulaLines lines(path);
     lines.LoadCustomFormulas();
     QCOMPARE(lines.lines(), expected);
 
     lines.ReplaceCustomFormula(QStringLiteral("12"), wuhan());
-    QCOMPARE(readBytes(path), gbk(crlf(expected << wuhanLine("12"))));
+    QCOMPARE(fileBytes(path), gbk(crlf(expected << wuhanLine("12"))));
 }
 
 void TestCustomFormulaFile::missingFileLeavesLinesAsTheyWere()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(FileName);
-    writeBytes(path, QByteArray("\xEF\xBB\xBF") + crlf({wuhanLine("50001")}).toUtf8());
+    putFile(path, QByteArray("\xEF\xBB\xBF") + crlf({wuhanLine("50001")}).toUtf8());
     TCustomFormulaLines lines(path);
     lines.LoadCustomFormulas();
     QVERIFY(QFile::remove(path));
@@ -457,7 +437,7 @@ void TestCustomFormulaFile::writingRefused()
     QTemporaryDir dir;
     const QString path = dir.filePath(FileName);
     const QByteArray original = gbk(crlf(before));
-    writeBytes(path, original);
+    putFile(path, original);
     TCustomFormulaLines lines(path);
     lines.LoadCustomFormulas();
 
@@ -469,7 +449,7 @@ void TestCustomFormulaFile::writingRefused()
                                                                        : message);
     }
     QCOMPARE(lines.lines(), before);
-    QCOMPARE(readBytes(path), original);
+    QCOMPARE(fileBytes(path), original);
 }
 
 // The limit is counted from the size of the new file: "full" writes nothing,
@@ -500,13 +480,11 @@ void TestCustomFormulaFile::failedSaveKeepsTheOldFile()
     before << wuhanLine("50001");
     const QByteArray original = gbk(crlf(before));
     QVERIFY(original.size() > 4096);
-    writeBytes(path, original);
+    putFile(path, original);
     if (folderIsAFile)
         path = dir.filePath(FileName + QStringLiteral("/") + FileName);
     const qsizetype newSize = gbk(crlf(before << wuhanLine("50002"))).size();
-    const rlim_t bytes = limit == QLatin1String("full")  ? 0
-                         : limit == QLatin1String("4 KB") ? 4096
-                                                          : rlim_t(newSize - 1);
+    const rlim_t bytes = FileSizeLimitFor(limit, newSize);
 
     TCustomFormulaLines lines(path);
     lines.LoadCustomFormulas();
@@ -521,7 +499,7 @@ void TestCustomFormulaFile::failedSaveKeepsTheOldFile()
     QCOMPARE(message, QStringLiteral("无法保存自定义公式文件“%1”：%2。修改没有保存，文件保持原样。")
                           .arg(QDir::toNativeSeparators(path), reason));
     QCOMPARE(lines.lines(), loaded);
-    QCOMPARE(readBytes(dir.filePath(FileName)), original);
+    QCOMPARE(fileBytes(dir.filePath(FileName)), original);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{FileName});
 }
 
@@ -575,7 +553,7 @@ void TestCustomFormulaFile::unreadableFileBlocksSaving()
     if (bytes.isNull())
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     else
-        writeBytes(path, bytes);
+        putFile(path, bytes);
     TCustomFormulaLines lines(path);
 
     lines.LoadCustomFormulas();
@@ -594,11 +572,11 @@ void TestCustomFormulaFile::unreadableFileBlocksSaving()
                      .arg(shownPath));
     }
     if (!bytes.isNull())
-        QCOMPARE(readBytes(path), bytes);
+        QCOMPARE(fileBytes(path), bytes);
 
     // Once the file is mended it reads and saves again.
     QFile::remove(path);
-    writeBytes(path, gbk(crlf({wuhanLine("50001")})));
+    putFile(path, gbk(crlf({wuhanLine("50001")})));
     lines.LoadCustomFormulas();
     QVERIFY(lines.loadError().isEmpty());
     QCOMPARE(lines.provinces(), QStringList{QStringLiteral("湖北")});

@@ -2,6 +2,7 @@
 // the files it reads, and what it leaves alone.
 #include "data/IniFile.h"
 #include "data/OmbrolexError.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -15,27 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray gbk(const QString &text)
-{
-    QStringEncoder encoder("GBK");
-    return encoder.encode(text);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // The nine keys in GBK, spelled out byte for byte.
 const QByteArray KeyProvince = "\xca\xa1";                                   // 省
@@ -442,7 +422,7 @@ void TestIniFile::fullDiskKeepsTheOldFile()
     QCOMPARE(old.size(), 13751);
     putFile(path, old);
     const QByteArray expected = QByteArray(old).replace("=2\r\n", "=10\r\n");
-    const rlim_t bytes = limit == u"full"_s ? 0 : limit == u"4 KB"_s ? 4096 : rlim_t(expected.size() - 1);
+    const rlim_t bytes = FileSizeLimitFor(limit, expected.size());
 
     QString thrown;
     try {

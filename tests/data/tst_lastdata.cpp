@@ -4,6 +4,7 @@
 #include "LastDataWriter.h"
 
 #include "data/LastData.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,27 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray gbk(const QString &text)
-{
-    QStringEncoder encoder("GBK");
-    return encoder.encode(text);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // A user's saved state, by hand, with a comment the program must keep.
 const QString SavedFile = u"; 我的设置\r\n[LASTDATA]\r\n省=湖北\r\n市=武汉\r\n公式编号=2\r\n重现期=5\r\n降雨历时=20\r\n"

@@ -6,6 +6,7 @@
 #include "app/widgets/BalloonHint.h"
 #include "app/widgets/MessageBoxes.h"
 #include "data/CustomFormulaFile.h"
+#include "data/FormulaObject.h"
 #include "editor/UnitAddModifyFormula.h"
 
 #include <QCheckBox>
@@ -22,17 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-TInputData inputs(double period, double duration)
-{
-    TInputData data;
-    data.A_重现期 = period;
-    data.A_降雨历时 = duration;
-    data.A_流量校正系数 = 1;
-    data.A_汇水面积 = 1;
-    data.A_综合径流系数 = 1;
-    return data;
-}
 
 void fill(TFormAddModifyFormula &editor, const QString &province, const QString &city, const QString &a1,
           const QString &c, const QString &b, const QString &n)
@@ -363,7 +353,7 @@ void TestAddModifyFormula::trialLineShowsWhatTheFormulaGives()
     QFETCH(bool, inputsRead);
     QFETCH(QString, expected);
 
-    m_editor->setTrialInputs(inputsRead ? std::optional(inputs(2, 10)) : std::nullopt);
+    m_editor->setTrialInputs(inputsRead ? std::optional(IntensityInputs(2, 10)) : std::nullopt);
     m_editor->ComboBoxType_DanWei->setCurrentIndex(unit);
     // Typed one box after the other: the line follows every keystroke.
     fill(*m_editor, {}, {}, parameters[0], parameters[1], parameters[2], parameters[3]);

@@ -6,6 +6,8 @@
 
 #include <sys/resource.h>
 
+#include <QString>
+
 #include <csignal>
 
 class FileSizeLimit
@@ -30,3 +32,15 @@ public:
 private:
     rlimit m_old{};
 };
+
+// The limits the full-disk tests run under, counted from the size of the file
+// the save writes: "full" writes nothing, "4 KB" stops inside it, "one short"
+// misses its last byte.
+inline rlim_t FileSizeLimitFor(const QString &limit, qint64 newFileSize)
+{
+    if (limit == QLatin1String("full"))
+        return 0;
+    if (limit == QLatin1String("4 KB"))
+        return 4096;
+    return rlim_t(newFileSize - 1);
+}
