@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -71,14 +72,18 @@ public:
     {
         IniLines ini;
         QFile file(fileName);
-        if (!file.exists())
-            return ini;
         // Opening a FIFO would wait for a writer forever.
         if (FileWriting::isSpecialFile(fileName))
             throw OmbrolexError(QStringLiteral("无法读取文件“%1”：这不是普通文件。请把它删除或改名，再重新启动程序。")
                                     .arg(nativePath(fileName)));
-        if (!file.open(QIODevice::ReadOnly))
+        // Opened first and asked about afterwards: a look at the file before
+        // opening it can fail while another program replaces it, and the
+        // whole state would read as missing.
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (!QFileInfo::exists(fileName))
+                return ini;
             throw OmbrolexError(QStringLiteral("无法读取文件“%1”：%2").arg(nativePath(fileName), file.errorString()));
+        }
         QByteArray bytes = file.readAll();
         if (bytes.startsWith(Utf8ByteOrderMark)) {
             ini.m_utf8 = true;
