@@ -243,25 +243,31 @@ void TestDebianPackage::installedProgramFindsItsFiles()
         program = QStringLiteral("setpriv");
     }
 
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program, arguments);
-    QVERIFY(process.waitForStarted());
     const QString picture = (readOnly ? perUser : besideProgram) + QStringLiteral("/北京-北京.png");
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(picture), 20000);
+    const QString options = home + QStringLiteral("/config/nubexora/Hyetora/options.ini");
     // The window shows before it opens the catalogue at its first idle
-    // moment; give it that moment before ending it.
-    QTest::qWait(3000);
-    process.terminate();
-    QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 0);
+    // moment; a program ended before that saves nothing. A slow machine (a
+    // sanitizer build) gets a longer moment.
+    QString province;
+    for (const int moment : {3000, 10000, 30000}) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(program, arguments);
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(picture), 20000);
+        QTest::qWait(moment);
+        process.terminate();
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        province = TIniFile(options).ReadString(QStringLiteral("LASTDATA"), QStringLiteral("省"), {});
+        if (!province.isEmpty())
+            break;
+    }
 
     QVERIFY(!QFileInfo::exists(readOnly ? besideProgram : perUser));
     QCOMPARE(QFileInfo::exists(root + QStringLiteral("/usr/lib/ombrolex/update")), readOnly);
-    const QString options = home + QStringLiteral("/config/nubexora/Hyetora/options.ini");
-    const QString province = TIniFile(options).ReadString(QStringLiteral("LASTDATA"), QStringLiteral("省"), {});
     QVERIFY2(!province.isEmpty(), "no province saved: the catalogue was not opened");
 }
 
