@@ -1,10 +1,12 @@
 // Files as bytes for the tests of what the program reads and writes: a text
 // in GBK as the Windows program stores it, a whole file read, a file put in
-// place before the program sees it.
+// place (its folders made first) before the program sees it.
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringEncoder>
 #include <QTest>
@@ -26,6 +28,7 @@ inline QByteArray fileBytes(const QString &path)
 
 inline void putFile(const QString &path, const QByteArray &bytes)
 {
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
     QCOMPARE(file.write(bytes), bytes.size());

@@ -2,8 +2,9 @@
 // server on 127.0.0.1: the reply in the box "信息", failures as "出错：…",
 // a stalled server ended by the time-out, a cancel from the progress dialog,
 // and no share folder left behind.
-#include "app/widgets/MessageBoxes.h"
+#include "support/FileBytes.h"
 #include "support/LocalHttpServer.h"
+#include "support/MessageLog.h"
 #include "update/ShareDialog.h"
 #include "update/transfer/ShareFolder.h"
 
@@ -20,30 +21,6 @@
 namespace {
 
 const QString UploadPath = QStringLiteral("/zb_users/upload/hyetora/upload.php");
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(bytes);
-}
-
-class MessageLog
-{
-public:
-    MessageLog()
-    {
-        MessageBoxes::setSink([this](MessageBoxes::Kind, const QString &caption, const QString &text) {
-            m_messages << caption + u'|' + text;
-        });
-    }
-    ~MessageLog() { MessageBoxes::setSink({}); }
-    const QStringList &messages() const { return m_messages; }
-
-private:
-    QStringList m_messages;
-};
 
 TShareRequest formulaRequest()
 {

@@ -2,6 +2,7 @@
 // what the server receives, the info file's bytes, and a share folder that is
 // gone afterwards whatever happened.
 #include "data/OmbrolexError.h"
+#include "support/FileBytes.h"
 #include "support/LocalHttpServer.h"
 #include "update/transfer/ContactPhone.h"
 #include "update/transfer/ShareFolder.h"
@@ -26,14 +27,6 @@ struct ReceivedUpload
     int requests = 0;
     std::vector<httplib::MultipartFormData> parts;
 };
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(bytes);
-}
 
 struct LocalEntry
 {

@@ -1,16 +1,15 @@
 // Installing signed update packages into a temporary program folder, and
 // refusing bad ones with the folder left byte for byte as it was.
 #include "data/OmbrolexError.h"
+#include "support/FileBytes.h"
+#include "support/FolderDigests.h"
 #include "update/transfer/UpdateBatch.h"
 #include "update/transfer/UpdateInstallation.h"
 #include "update/transfer/UpdateSignature.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QMap>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,26 +23,6 @@ struct PackageEntry
     QByteArray bytes;
     quint32 unixMode = 0100644;
 };
-
-QByteArray gbk(const QString &text)
-{
-    QStringEncoder encoder("GBK");
-    return encoder.encode(text);
-}
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(bytes);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Written entry by entry with libzip, so that names a packer would refuse
 // ("../x", "/x", links) can be made.
@@ -59,22 +38,6 @@ void writePackage(const QString &path, const QList<PackageEntry> &entries)
         zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, entry.unixMode << 16);
     }
     QVERIFY2(zip_close(archive) == 0, zip_strerror(archive));
-}
-
-// Every file below the folder except the update folder, with its digest.
-QMap<QString, QByteArray> folderDigests(const QString &folder)
-{
-    QMap<QString, QByteArray> digests;
-    const QDir root(folder);
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = root.relativeFilePath(path);
-        if (relative.startsWith(QStringLiteral("update/")))
-            continue;
-        digests.insert(relative, QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256).toHex());
-    }
-    return digests;
 }
 
 const QStringList OldList = {QStringLiteral("Ombrolex"), QStringLiteral("ombrolex-calc"),
@@ -193,7 +156,7 @@ void TestUpdateInstallation::stopsAfterTheStageTheUserCancelled()
 {
     ProgramFolder folder;
     folder.placePackage(goodEntries(), QStringLiteral("1.11"));
-    const QMap<QString, QByteArray> before = folderDigests(folder.appDir());
+    const QMap<QString, QByteArray> before = folderDigests(folder.appDir(), QStringLiteral("update"));
     TUpdateInstallation installation = folder.installation();
     installation.setProgramStarter([](const QString &) { QFAIL("a program was started"); });
 
@@ -201,7 +164,7 @@ void TestUpdateInstallation::stopsAfterTheStageTheUserCancelled()
         QStringLiteral("1.11"), QStringLiteral("1.10"), [](TUpdateInstallation::Stage) { return false; });
 
     QVERIFY(!result.completed);
-    QCOMPARE(folderDigests(folder.appDir()), before);
+    QCOMPARE(folderDigests(folder.appDir(), QStringLiteral("update")), before);
     QCOMPARE(fileBytes(folder.path(QStringLiteral("update/Ombrolex"))), QByteArray("new program"));
     QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("update/update.zip"))));
 }
@@ -278,7 +241,7 @@ void TestUpdateInstallation::refusesPackages()
         putFile(package + QStringLiteral(".sig"),
                 SignUpdatePackage(package, signedVersion, folder.keys.secretKeyHex).toText());
     }
-    const QMap<QString, QByteArray> before = folderDigests(folder.appDir());
+    const QMap<QString, QByteArray> before = folderDigests(folder.appDir(), QStringLiteral("update"));
 
     TUpdateInstallation installation = folder.installation();
     installation.setProgramStarter([](const QString &) { QFAIL("a program was started"); });
@@ -292,7 +255,7 @@ void TestUpdateInstallation::refusesPackages()
         else
             QCOMPARE(error.message(), message);
     }
-    QCOMPARE(folderDigests(folder.appDir()), before);
+    QCOMPARE(folderDigests(folder.appDir(), QStringLiteral("update")), before);
     QVERIFY(!QFileInfo::exists(package));
     QVERIFY(!QFileInfo::exists(package + QStringLiteral(".sig")));
     QCOMPARE(QDir(folder.path(QStringLiteral("update"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),

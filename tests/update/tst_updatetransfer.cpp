@@ -2,6 +2,7 @@
 // server on 127.0.0.1: what the server sees, progress, cancel, and broken
 // transfers that leave no package behind.
 #include "data/OmbrolexError.h"
+#include "support/FileBytes.h"
 #include "support/LocalHttpServer.h"
 #include "update/transfer/UpdateCheck.h"
 #include "update/transfer/UpdateDownload.h"
@@ -23,12 +24,6 @@ QByteArray packageBytes(qsizetype size)
     for (qsizetype i = 0; i < size; ++i)
         bytes[i] = char((i * 7919) % 251);
     return bytes;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

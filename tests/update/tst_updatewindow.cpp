@@ -1,16 +1,16 @@
 // The update window against a real HTTP server on 127.0.0.1: the check and
 // what it shows, the download with its progress bar and cancel, and a signed
 // package installed through the window into a temporary program folder.
+#include "support/FileBytes.h"
+#include "support/FolderDigests.h"
 #include "support/LocalHttpServer.h"
+#include "support/MessageLog.h"
 #include "update/UnitUpdate.h"
 #include "update/transfer/UpdateSignature.h"
 #include "update/transfer/ZipArchiveWriter.h"
-#include "app/widgets/MessageBoxes.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QGroupBox>
 #include <QMap>
@@ -18,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -30,57 +29,8 @@
 namespace {
 
 const QString CheckPath = QStringLiteral("/zb_users/upload/hyetora/update.php");
+const QString PackagePath = QStringLiteral("/files/update.zip");
 const QString Notice = QStringLiteral("提示|防护软件可能影响自动升级\r\n如不能正常升级，请关闭防护软件或直接到网站下载");
-
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(bytes);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray gbk(const QString &text)
-{
-    QStringEncoder encoder("GBK");
-    return encoder.encode(text);
-}
-
-// Every file below the folder with its digest.
-QMap<QString, QByteArray> folderDigests(const QString &folder)
-{
-    QMap<QString, QByteArray> digests;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        digests.insert(QDir(folder).relativeFilePath(path),
-                       QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256).toHex());
-    }
-    return digests;
-}
-
-// The message boxes as "caption|text", in the order they came.
-class MessageLog
-{
-public:
-    MessageLog()
-    {
-        MessageBoxes::setSink([this](MessageBoxes::Kind, const QString &caption, const QString &text) {
-            m_messages << caption + u'|' + text;
-        });
-    }
-    ~MessageLog() { MessageBoxes::setSink({}); }
-    const QStringList &messages() const { return m_messages; }
-
-private:
-    QStringList m_messages;
-};
 
 // The running version 1.10 in its folder, with the user's own picture and
 // formula file beside it, and what the window would start and end.
@@ -150,6 +100,26 @@ void answerCheck(LocalHttpServer &server, const std::string &body)
     server.routes().Get(CheckPath.toStdString(), [body](const httplib::Request &, httplib::Response &response) {
         response.set_content(body, "text/html; charset=utf-8");
     });
+}
+
+// Version 1.11 offered at this server's own package address; tail follows
+// the address in the answer (the notes and the end marker).
+void answerCheckWithPackage(LocalHttpServer &server, const QString &tail)
+{
+    answerCheck(server, server.url(PackagePath).prepend(u"1.11|").append(tail).toStdString());
+}
+
+// The package must outlive the server.
+void servePackage(LocalHttpServer &server, const SignedPackage &package)
+{
+    server.routes().Get(PackagePath.toStdString(), [&package](const httplib::Request &, httplib::Response &response) {
+        response.set_content(package.zip.constData(), size_t(package.zip.size()), "application/zip");
+    });
+    server.routes().Get((PackagePath + QStringLiteral(".sig")).toStdString(),
+                        [&package](const httplib::Request &, httplib::Response &response) {
+                            response.set_content(package.signature.constData(), size_t(package.signature.size()),
+                                                 "text/plain");
+                        });
 }
 
 } // namespace
@@ -326,7 +296,7 @@ void TestUpdateWindow::cancelledDownloadClosesQuietlyAndLeavesNothing()
 {
     const qsizetype total = 64 * 1024 * 1024;
     LocalHttpServer server;
-    server.routes().Get("/files/update.zip", [&](const httplib::Request &, httplib::Response &response) {
+    server.routes().Get(PackagePath.toStdString(), [&](const httplib::Request &, httplib::Response &response) {
         response.set_content_provider(size_t(total), "application/zip",
                                       [&](size_t, size_t length, httplib::DataSink &sink) {
                                           if (server.stopping() || !sink.is_writable())
@@ -337,7 +307,7 @@ void TestUpdateWindow::cancelledDownloadClosesQuietlyAndLeavesNothing()
                                       });
     });
     server.start();
-    answerCheck(server, server.url(QStringLiteral("/files/update.zip")).prepend(u"1.11|").append(u"|新版@@@@").toStdString());
+    answerCheckWithPackage(server, QStringLiteral("|新版@@@@"));
     ProgramFolder folder;
     const QMap<QString, QByteArray> before = folderDigests(folder.path(QString()));
     MessageLog log;
@@ -365,14 +335,9 @@ void TestUpdateWindow::installsASignedPackageAndEndsTheProgram()
     ProgramFolder folder;
     const SignedPackage package = makePackage(QStringLiteral("1.11"), folder.keys.secretKeyHex);
     LocalHttpServer server;
-    server.routes().Get("/files/update.zip", [&](const httplib::Request &, httplib::Response &response) {
-        response.set_content(package.zip.constData(), size_t(package.zip.size()), "application/zip");
-    });
-    server.routes().Get("/files/update.zip.sig", [&](const httplib::Request &, httplib::Response &response) {
-        response.set_content(package.signature.constData(), size_t(package.signature.size()), "text/plain");
-    });
+    servePackage(server, package);
     server.start();
-    answerCheck(server, server.url(QStringLiteral("/files/update.zip")).prepend(u"1.11|").append(u"|新版@@@@").toStdString());
+    answerCheckWithPackage(server, QStringLiteral("|新版@@@@"));
     MessageLog log;
 
     TFormUpdate form(nullptr, folder.setup());
@@ -418,16 +383,10 @@ void TestUpdateWindow::failedInstallationsLeaveTheProgramFolder()
     const SignedPackage package =
         makePackage(fault == u"other version" ? QStringLiteral("1.12") : QStringLiteral("1.11"), secretKey);
     LocalHttpServer server;
-    if (fault != u"missing") {
-        server.routes().Get("/files/update.zip", [&](const httplib::Request &, httplib::Response &response) {
-            response.set_content(package.zip.constData(), size_t(package.zip.size()), "application/zip");
-        });
-        server.routes().Get("/files/update.zip.sig", [&](const httplib::Request &, httplib::Response &response) {
-            response.set_content(package.signature.constData(), size_t(package.signature.size()), "text/plain");
-        });
-    }
+    if (fault != u"missing")
+        servePackage(server, package);
     server.start();
-    answerCheck(server, server.url(QStringLiteral("/files/update.zip")).prepend(u"1.11|").append(u"@@@@").toStdString());
+    answerCheckWithPackage(server, QStringLiteral("@@@@"));
     const QMap<QString, QByteArray> before = folderDigests(folder.path(QString()));
     MessageLog log;
 
