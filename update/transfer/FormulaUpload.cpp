@@ -30,44 +30,29 @@ void TFormulaUpload::start(const QString &packagePath, const QUrl &url)
     package->setParent(multiPart);
     multiPart->append(part);
 
-    delete m_transfer;
-    m_transfer = new THttpTransfer(this);
-    m_transfer->setTransferTimeout(m_transferTimeoutMs);
-    connect(m_transfer, &THttpTransfer::finished, this,
-            [this] { emit finished(QString::fromUtf8(m_transfer->body())); });
-    connect(m_transfer, &THttpTransfer::failed, this, &TFormulaUpload::failed);
-    connect(m_transfer, &THttpTransfer::cancelled, this,
-            [this] { emit failed(QStringLiteral("上传已取消")); });
-    m_transfer->post(url, multiPart);
+    THttpTransfer *transfer = m_transfer.renew();
+    connect(transfer, &THttpTransfer::finished, this,
+            [this, transfer] { emit finished(QString::fromUtf8(transfer->body())); });
+    connect(transfer, &THttpTransfer::failed, this, &TFormulaUpload::failed);
+    connect(transfer, &THttpTransfer::cancelled, this, [this] { emit failed(QStringLiteral("上传已取消")); });
+    transfer->post(url, multiPart);
 }
 
 void TFormulaUpload::cancel()
 {
-    if (m_transfer)
-        m_transfer->cancel();
+    m_transfer.cancel();
 }
 
 void TFormulaUpload::wait()
 {
-    if (m_transfer)
-        m_transfer->wait();
+    m_transfer.wait();
 }
 
 QString UploadSharedFormula(const QString &packagePath, const QString &url, int transferTimeoutMs)
 {
     TFormulaUpload upload;
     upload.setTransferTimeout(transferTimeoutMs);
-    QString reply;
-    QString failure;
-    bool failedOnce = false;
-    QObject::connect(&upload, &TFormulaUpload::finished, [&](const QString &text) { reply = text; });
-    QObject::connect(&upload, &TFormulaUpload::failed, [&](const QString &message) {
-        failure = message;
-        failedOnce = true;
-    });
-    upload.start(packagePath, EncodeAddress(url));
-    upload.wait();
-    if (failedOnce)
-        throw OmbrolexError(QStringLiteral("分享上传失败：%1").arg(failure));
-    return reply;
+    return RunToEnd(
+        upload, &TFormulaUpload::finished, [&] { upload.start(packagePath, EncodeAddress(url)); },
+        QStringLiteral("分享上传失败：%1"));
 }

@@ -9,11 +9,11 @@
 // answering, after a time-out the caller chooses.
 #pragma once
 
+#include "update/transfer/FreshTransfer.h"
+
 #include <QObject>
 #include <QString>
 #include <QUrl>
-
-class THttpTransfer;
 
 class TFormulaUpload : public QObject
 {
@@ -24,7 +24,7 @@ public:
 
     explicit TFormulaUpload(QObject *parent = nullptr);
 
-    void setTransferTimeout(int milliseconds) { m_transferTimeoutMs = milliseconds; }
+    void setTransferTimeout(int milliseconds) { m_transfer.setTransferTimeout(milliseconds); }
 
     // Throws OmbrolexError when the package cannot be opened; otherwise the
     // result arrives as finished() or failed().
@@ -39,8 +39,7 @@ signals:
     void failed(const QString &message);
 
 private:
-    THttpTransfer *m_transfer = nullptr;
-    int m_transferTimeoutMs = DefaultTransferTimeoutMs;
+    TFreshTransfer m_transfer{this, DefaultTransferTimeoutMs};
 };
 
 // Blocks in a local event loop until the reply is in; throws OmbrolexError

@@ -1,6 +1,5 @@
 #include "update/transfer/HttpTransfer.h"
 
-#include <QEventLoop>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
@@ -8,7 +7,7 @@
 #include <QNetworkRequest>
 
 THttpTransfer::THttpTransfer(QObject *parent)
-    : QObject(parent), m_manager(new QNetworkAccessManager(this))
+    : TTransferJob(parent), m_manager(new QNetworkAccessManager(this))
 {
     m_manager->setCookieJar(new QNetworkCookieJar(m_manager));
 }
@@ -21,25 +20,25 @@ THttpTransfer::~THttpTransfer()
     }
 }
 
-void THttpTransfer::get(const QUrl &url, QIODevice *sink)
+QNetworkRequest THttpTransfer::request(const QUrl &url) const
 {
-    m_sink = sink;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(m_transferTimeoutMs);
     if (!m_userAgent.isEmpty())
         request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
-    start(m_manager->get(request));
+    return request;
+}
+
+void THttpTransfer::get(const QUrl &url, QIODevice *sink)
+{
+    m_sink = sink;
+    start(m_manager->get(request(url)));
 }
 
 void THttpTransfer::post(const QUrl &url, QHttpMultiPart *multiPart)
 {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(m_transferTimeoutMs);
-    if (!m_userAgent.isEmpty())
-        request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
-    QNetworkReply *reply = m_manager->post(request, multiPart);
+    QNetworkReply *reply = m_manager->post(request(url), multiPart);
     multiPart->setParent(reply);
     start(reply);
 }
@@ -47,7 +46,7 @@ void THttpTransfer::post(const QUrl &url, QHttpMultiPart *multiPart)
 void THttpTransfer::start(QNetworkReply *reply)
 {
     m_reply = reply;
-    m_outcome = Outcome::Running;
+    begin();
     m_body.clear();
     m_errorMessage.clear();
     m_cancelRequested = false;
@@ -76,22 +75,10 @@ void THttpTransfer::readAvailable()
 
 void THttpTransfer::cancel()
 {
-    if (m_outcome != Outcome::Running || !m_reply)
+    if (outcome() != Outcome::Running || !m_reply)
         return;
     m_cancelRequested = true;
     m_reply->abort();
-}
-
-THttpTransfer::Outcome THttpTransfer::wait()
-{
-    if (m_outcome != Outcome::Running)
-        return m_outcome;
-    QEventLoop loop;
-    connect(this, &THttpTransfer::finished, &loop, &QEventLoop::quit);
-    connect(this, &THttpTransfer::failed, &loop, &QEventLoop::quit);
-    connect(this, &THttpTransfer::cancelled, &loop, &QEventLoop::quit);
-    loop.exec();
-    return m_outcome;
 }
 
 void THttpTransfer::onFinished()
@@ -103,8 +90,7 @@ void THttpTransfer::onFinished()
     reply->deleteLater();
 
     if (m_cancelRequested) {
-        m_outcome = Outcome::Cancelled;
-        emit cancelled();
+        end(Outcome::Cancelled);
         return;
     }
     const QString failure = describeFailure();
@@ -112,8 +98,7 @@ void THttpTransfer::onFinished()
         fail(failure);
         return;
     }
-    m_outcome = Outcome::Finished;
-    emit finished();
+    end(Outcome::Finished);
 }
 
 QString THttpTransfer::describeFailure() const
@@ -150,7 +135,6 @@ QString THttpTransfer::describeFailure() const
 
 void THttpTransfer::fail(const QString &message)
 {
-    m_outcome = Outcome::Failed;
     m_errorMessage = message;
-    emit failed(message);
+    end(Outcome::Failed, message);
 }

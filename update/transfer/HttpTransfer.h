@@ -4,13 +4,13 @@
 //
 // Redirects are followed (never from https down to http) and cookies are kept
 // for the request. A server that sends nothing for transferTimeoutMs ends the
-// request with a time-out, so a stalled server cannot hang the caller. Either
-// finished() or failed() or cancelled() is emitted once; wait() runs a local
-// event loop until then, for callers that block the way a modal dialog does.
+// request with a time-out, so a stalled server cannot hang the caller. It
+// reports as every TTransferJob does.
 #pragma once
 
+#include "update/transfer/TransferJob.h"
+
 #include <QByteArray>
-#include <QObject>
 #include <QPointer>
 #include <QUrl>
 
@@ -18,14 +18,13 @@ class QHttpMultiPart;
 class QIODevice;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
-class THttpTransfer : public QObject
+class THttpTransfer : public TTransferJob
 {
     Q_OBJECT
 
 public:
-    enum class Outcome { Running, Finished, Failed, Cancelled };
-
     explicit THttpTransfer(QObject *parent = nullptr);
     ~THttpTransfer() override;
 
@@ -42,21 +41,11 @@ public:
     // Breaks off a running request; emits cancelled(), never failed().
     void cancel();
 
-    // Returns the outcome once the request has ended.
-    Outcome wait();
-
-    Outcome outcome() const { return m_outcome; }
     const QByteArray &body() const { return m_body; }
     const QString &errorMessage() const { return m_errorMessage; }
 
-signals:
-    // Bytes of the reply body so far and the expected total (-1 when unknown).
-    void progress(qint64 received, qint64 total);
-    void finished();
-    void failed(const QString &message);
-    void cancelled();
-
 private:
+    QNetworkRequest request(const QUrl &url) const;
     void start(QNetworkReply *reply);
     void readAvailable();
     void onFinished();
@@ -70,7 +59,6 @@ private:
     int m_transferTimeoutMs = 30000;
     QByteArray m_body;
     QString m_errorMessage;
-    Outcome m_outcome = Outcome::Running;
     bool m_cancelRequested = false;
     bool m_sinkFailed = false;
 };

@@ -3,12 +3,11 @@
 // percent-encoded first) and its answer read into an offer.
 #pragma once
 
+#include "update/transfer/FreshTransfer.h"
 #include "update/transfer/UpdateCheckResponse.h"
 
 #include <QObject>
 #include <QString>
-
-class THttpTransfer;
 
 inline constexpr char UpdateUserAgent[] = "OmbrolexUpdate";
 inline constexpr int UpdateReadTimeoutMs = 30000;
@@ -20,7 +19,7 @@ class TUpdateCheck : public QObject
 public:
     explicit TUpdateCheck(QObject *parent = nullptr);
 
-    void setTransferTimeout(int milliseconds) { m_transferTimeoutMs = milliseconds; }
+    void setTransferTimeout(int milliseconds) { m_transfer.setTransferTimeout(milliseconds); }
 
     // Throws OmbrolexError on an unusable address; otherwise the result
     // arrives as offerReceived() or failed().
@@ -35,8 +34,7 @@ signals:
     void failed(const QString &message);
 
 private:
-    THttpTransfer *m_transfer = nullptr;
-    int m_transferTimeoutMs = UpdateReadTimeoutMs;
+    TFreshTransfer m_transfer{this, UpdateReadTimeoutMs, UpdateUserAgent};
 };
 
 // Blocks in a local event loop; throws OmbrolexError with the failure.

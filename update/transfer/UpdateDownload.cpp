@@ -6,32 +6,28 @@
 #include "update/transfer/UpdateCheck.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-TUpdateDownload::TUpdateDownload(QObject *parent) : QObject(parent) {}
+TUpdateDownload::TUpdateDownload(QObject *parent) : TTransferJob(parent) {}
 
 TUpdateDownload::~TUpdateDownload() = default;
 
 THttpTransfer *TUpdateDownload::newTransfer()
 {
-    if (m_transfer)
-        m_transfer->deleteLater();
-    m_transfer = new THttpTransfer(this);
-    m_transfer->setUserAgent(UpdateUserAgent);
-    m_transfer->setTransferTimeout(m_transferTimeoutMs);
-    connect(m_transfer, &THttpTransfer::failed, this, [this](const QString &message) { end(Outcome::Failed, message); });
-    connect(m_transfer, &THttpTransfer::cancelled, this, [this] { end(Outcome::Cancelled); });
-    return m_transfer;
+    THttpTransfer *transfer = m_transfer.renew();
+    connect(transfer, &THttpTransfer::failed, this,
+            [this](const QString &message) { conclude(Outcome::Failed, message); });
+    connect(transfer, &THttpTransfer::cancelled, this, [this] { conclude(Outcome::Cancelled); });
+    return transfer;
 }
 
 void TUpdateDownload::start(const QString &packageAddress, const QString &packagePath)
 {
     m_packageUrl = EncodeAddress(packageAddress);
     m_packagePath = packagePath;
-    m_outcome = Outcome::Running;
+    begin();
 
     const QString folder = QFileInfo(packagePath).absolutePath();
     if (!QDir().mkpath(folder))
@@ -53,8 +49,8 @@ void TUpdateDownload::start(const QString &packageAddress, const QString &packag
 void TUpdateDownload::packageArrived()
 {
     if (!m_package->commit()) {
-        end(Outcome::Failed, QStringLiteral("更新包文件“%1”无法保存：%2")
-                                 .arg(QDir::toNativeSeparators(m_packagePath), m_package->errorString()));
+        conclude(Outcome::Failed, QStringLiteral("更新包文件“%1”无法保存：%2")
+                                      .arg(QDir::toNativeSeparators(m_packagePath), m_package->errorString()));
         return;
     }
     m_package.reset();
@@ -67,55 +63,30 @@ void TUpdateDownload::signatureArrived()
 {
     const QString signaturePath = m_packagePath + QStringLiteral(".sig");
     QSaveFile signature(signaturePath);
-    const QByteArray bytes = m_transfer->body();
+    const QByteArray bytes = m_transfer.current()->body();
     if (!signature.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || signature.write(bytes) != bytes.size()
         || !signature.commit()) {
-        end(Outcome::Failed, QStringLiteral("签名文件“%1”无法保存：%2")
-                                 .arg(QDir::toNativeSeparators(signaturePath), signature.errorString()));
+        conclude(Outcome::Failed, QStringLiteral("签名文件“%1”无法保存：%2")
+                                      .arg(QDir::toNativeSeparators(signaturePath), signature.errorString()));
         return;
     }
-    end(Outcome::Finished);
+    conclude(Outcome::Finished);
 }
 
 void TUpdateDownload::cancel()
 {
-    if (m_outcome == Outcome::Running && m_transfer)
-        m_transfer->cancel();
+    if (outcome() == Outcome::Running)
+        m_transfer.cancel();
 }
 
-TUpdateDownload::Outcome TUpdateDownload::wait()
+void TUpdateDownload::conclude(Outcome result, const QString &message)
 {
-    if (m_outcome != Outcome::Running)
-        return m_outcome;
-    QEventLoop loop;
-    connect(this, &TUpdateDownload::finished, &loop, &QEventLoop::quit);
-    connect(this, &TUpdateDownload::failed, &loop, &QEventLoop::quit);
-    connect(this, &TUpdateDownload::cancelled, &loop, &QEventLoop::quit);
-    loop.exec();
-    return m_outcome;
-}
-
-void TUpdateDownload::end(Outcome outcome, const QString &message)
-{
-    if (m_outcome != Outcome::Running)
+    if (outcome() != Outcome::Running)
         return;
-    m_outcome = outcome;
-    if (outcome != Outcome::Finished) {
+    if (result != Outcome::Finished) {
         m_package.reset(); // an uncommitted save leaves no file
         QFile::remove(m_packagePath);
         QFile::remove(m_packagePath + QStringLiteral(".sig"));
     }
-    switch (outcome) {
-    case Outcome::Finished:
-        emit finished();
-        break;
-    case Outcome::Failed:
-        emit failed(QStringLiteral("下载更新包失败：%1").arg(message));
-        break;
-    case Outcome::Cancelled:
-        emit cancelled();
-        break;
-    case Outcome::Running:
-        break;
-    }
+    end(result, result == Outcome::Failed ? QStringLiteral("下载更新包失败：%1").arg(message) : QString());
 }
