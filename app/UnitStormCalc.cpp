@@ -3,6 +3,7 @@
 #include "app/widgets/BalloonHint.h"
 #include "app/widgets/CentredTopItemDelegate.h"
 #include "app/widgets/ElidingComboBox.h"
+#include "app/widgets/FocusFrame.h"
 #include "app/widgets/FormulaPanel.h"
 #include "app/widgets/ItemHintFilter.h"
 #include "app/widgets/MessageBoxes.h"
@@ -210,12 +211,8 @@ void TFormStormCalc::buildControls()
     Memo_Result->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Memo_Result->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Where the keyboard is shows on the lists and the report too.
-    for (QWidget *widget : std::initializer_list<QWidget *>{ListBoxProvince, ListBoxCity, Memo_Result}) {
-        const QString kind = QString::fromLatin1(widget->metaObject()->className());
-        widget->setStyleSheet(QStringLiteral("%1 { border: 1px solid palette(mid); } "
-                                             "%1:focus { border: 1px solid palette(highlight); }")
-                                  .arg(kind));
-    }
+    for (QFrame *frame : std::initializer_list<QFrame *>{ListBoxProvince, ListBoxCity, Memo_Result})
+        TFocusFrame::install(frame);
 }
 
 void TFormStormCalc::buildMenu()

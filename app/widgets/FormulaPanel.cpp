@@ -78,6 +78,13 @@ void TFormulaPanel::showFormula(const TComposedFormula &formula)
 
 void TFormulaPanel::fitFonts()
 {
+    // Every keystroke shows the same formula again: measure it once.
+    const QString fitted = QStringList{LabelFormulaLeft->text(), LabelFormulaTop->text(), LabelFormulaBottom1->text(),
+                                       LabelFormulaBottom2->text(), LabelFormulaRight->text(), QString::number(width())}
+                               .join(QChar(0));
+    if (fitted == m_fittedFor)
+        return;
+    m_fittedFor = fitted;
     // The designed sizes, smaller only as far as a long formula needs to be
     // shown whole.
     const QString family = QStringLiteral("微软雅黑");

@@ -51,6 +51,8 @@ private:
     int scaled(int pixels) const;
 
     QString m_caption;
+    // What the fonts were last fitted to: the five texts and the width.
+    QString m_fittedFor;
     int m_topHeight = 20;
     int m_bottom1Width = 0;
 };
