@@ -4,6 +4,7 @@
 
 #include "calc/ChicagoHyetograph.h"
 #include "data/OmbrolexError.h"
+#include "support/ErrorMessage.h"
 
 #include <QTest>
 
@@ -228,12 +229,7 @@ void TestChicagoHyetograph::refused()
             return 167 * (t <= 10 ? 6.0 : 1.0);
         return 167 * Beijing.perMinute(t);
     };
-    try {
-        BuildChicagoHyetograph(intensityAt, {2, duration, step, peak});
-        QFAIL("no error");
-    } catch (const OmbrolexError &error) {
-        QCOMPARE(error.message(), message);
-    }
+    QCOMPARE(ErrorMessageOf([&] { BuildChicagoHyetograph(intensityAt, {2, duration, step, peak}); }), message);
 }
 
 QTEST_GUILESS_MAIN(TestChicagoHyetograph)

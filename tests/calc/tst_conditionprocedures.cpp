@@ -2,6 +2,7 @@
 
 #include "calc/ConditionProcedures.h"
 #include "data/OmbrolexError.h"
+#include "support/ErrorMessage.h"
 #include "support/ProcedureFixture.h"
 
 #include <QTest>
@@ -97,12 +98,7 @@ void TestConditionProcedures::matchFails()
     QFETCH(QStringList, conditions);
     QFETCH(QString, message);
     ConditionFixture fixture(conditions);
-    try {
-        MatchFormulaConditions(fixture.context);
-        QFAIL("no error");
-    } catch (const OmbrolexError &error) {
-        QCOMPARE(error.message(), message);
-    }
+    QCOMPARE(ErrorMessageOf([&] { MatchFormulaConditions(fixture.context); }), message);
 }
 
 void TestConditionProcedures::intervalVariablesAreEvaluatedIntoScratch()
@@ -186,12 +182,7 @@ void TestConditionProcedures::parameterExpressionFails()
     QFETCH(double, p);
     QFETCH(QString, message);
     ConditionFixture fixture({}, p, 10);
-    try {
-        EvaluateParameterExpression(fixture.context, parameter);
-        QFAIL("no error");
-    } catch (const OmbrolexError &error) {
-        QCOMPARE(error.message(), message);
-    }
+    QCOMPARE(ErrorMessageOf([&] { EvaluateParameterExpression(fixture.context, parameter); }), message);
 }
 
 void TestConditionProcedures::noMatchShowsTheMessageState()

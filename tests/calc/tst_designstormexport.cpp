@@ -4,6 +4,7 @@
 
 #include "calc/DesignStormExport.h"
 #include "data/OmbrolexError.h"
+#include "support/ErrorMessage.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -136,12 +137,7 @@ void TestDesignStormExport::swmmRainGaugeFile()
 
 void TestDesignStormExport::swmmRefusesPartMinutes()
 {
-    try {
-        SwmmTimeseries(ThreeBlocks(0.5), QStringLiteral("S"), Caption);
-        QFAIL("no error");
-    } catch (const OmbrolexError &error) {
-        QCOMPARE(error.message(), QStringLiteral("SWMM的时间以整分钟计，时段边界0.5分钟不是整分钟，请改用整分钟的时间步长"));
-    }
+    QCOMPARE(ErrorMessageOf([&] { SwmmTimeseries(ThreeBlocks(0.5), QStringLiteral("S"), Caption); }), QStringLiteral("SWMM的时间以整分钟计，时段边界0.5分钟不是整分钟，请改用整分钟的时间步长"));
 }
 
 QTEST_GUILESS_MAIN(TestDesignStormExport)

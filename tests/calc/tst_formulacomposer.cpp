@@ -4,6 +4,7 @@
 #include "calc/FormulaComposer.h"
 #include "calc/UnitFormula.h"
 #include "data/OmbrolexError.h"
+#include "support/ErrorMessage.h"
 
 #include <QTest>
 
@@ -178,12 +179,7 @@ void TestFormulaComposer::expressionFails()
 {
     QFETCH(TFormulaObject, formula);
     QFETCH(QString, message);
-    try {
-        Evaluate(formula, "10", "2");
-        QFAIL("no error");
-    } catch (const OmbrolexError &error) {
-        QCOMPARE(error.message(), message);
-    }
+    QCOMPARE(ErrorMessageOf([&] { Evaluate(formula, "10", "2"); }), message);
 }
 
 void TestFormulaComposer::composeIntoStoresBothTexts()

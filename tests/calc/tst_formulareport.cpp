@@ -4,6 +4,7 @@
 
 #include "calc/FormulaReport.h"
 #include "data/OmbrolexError.h"
+#include "support/ErrorMessage.h"
 #include "support/ProcedureFixture.h"
 
 #include <QTest>
@@ -249,12 +250,7 @@ void TestFormulaReport::evaluationFailureKeepsEarlierLines()
     fixture.context.CurrentFormula = &formula;
     ComposeFormulaInto(formula);
     fixture.context.CalcReport = QStringLiteral("计算过程：\r\n");
-    try {
-        CalculateByFormula(fixture.context);
-        QFAIL("no error");
-    } catch (const OmbrolexError &error) {
-        QCOMPARE(error.message(), message);
-    }
+    QCOMPARE(ErrorMessageOf([&] { CalculateByFormula(fixture.context); }), message);
     QCOMPARE(fixture.context.CalcReport, QStringLiteral("计算过程：\r\n"));
 }
 

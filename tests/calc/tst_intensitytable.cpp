@@ -4,6 +4,7 @@
 
 #include "calc/IntensityTable.h"
 #include "data/OmbrolexError.h"
+#include "support/ErrorMessage.h"
 
 #include <QTest>
 
@@ -75,12 +76,7 @@ void TestIntensityTable::calculationErrorNamesTheCell()
             throw OmbrolexError(QStringLiteral("无效的表达式"));
         return 100;
     };
-    try {
-        BuildIntensityTable(intensityAt, {2, 5}, {10, 20}, TIntensityUnit::LitresPerSecondHectare);
-        QFAIL("no error");
-    } catch (const OmbrolexError &error) {
-        QCOMPARE(error.message(), QStringLiteral("重现期P=5年、降雨历时t=10分钟：无效的表达式"));
-    }
+    QCOMPARE(ErrorMessageOf([&] { BuildIntensityTable(intensityAt, {2, 5}, {10, 20}, TIntensityUnit::LitresPerSecondHectare); }), QStringLiteral("重现期P=5年、降雨历时t=10分钟：无效的表达式"));
 }
 
 void TestIntensityTable::numberList_data()
@@ -115,12 +111,7 @@ void TestIntensityTable::badNumberList()
 {
     QFETCH(QString, text);
     QFETCH(QString, message);
-    try {
-        ParseNumberList(text, QStringLiteral("重现期"));
-        QFAIL("no error");
-    } catch (const OmbrolexError &error) {
-        QCOMPARE(error.message(), message);
-    }
+    QCOMPARE(ErrorMessageOf([&] { ParseNumberList(text, QStringLiteral("重现期")); }), message);
 }
 
 QTEST_GUILESS_MAIN(TestIntensityTable)

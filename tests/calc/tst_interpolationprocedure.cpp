@@ -3,6 +3,7 @@
 
 #include "calc/InterpolationProcedure.h"
 #include "data/OmbrolexError.h"
+#include "support/ErrorMessage.h"
 #include "support/ProcedureFixture.h"
 
 #include <QTest>
@@ -195,12 +196,7 @@ void TestInterpolationProcedure::fails()
     QFETCH(double, p);
     QFETCH(QString, message);
     InterpolationFixture fixture(rows, p);
-    try {
-        CalculateByInterpolation(fixture.context);
-        QFAIL("no error");
-    } catch (const OmbrolexError &error) {
-        QCOMPARE(error.message(), message);
-    }
+    QCOMPARE(ErrorMessageOf([&] { CalculateByInterpolation(fixture.context); }), message);
 }
 
 void TestInterpolationProcedure::interpolateValue_data()

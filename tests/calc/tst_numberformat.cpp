@@ -2,6 +2,7 @@
 
 #include "calc/NumberFormat.h"
 #include "data/OmbrolexError.h"
+#include "support/ErrorMessage.h"
 
 #include <QTest>
 
@@ -155,12 +156,7 @@ void TestNumberFormat::conversionFails()
     QFETCH(QString, text);
     QFETCH(QString, message);
     QVERIFY(!TryStrToFloat(text));
-    try {
-        StrToFloat(text);
-        QFAIL("no error");
-    } catch (const OmbrolexError &error) {
-        QCOMPARE(error.message(), message);
-    }
+    QCOMPARE(ErrorMessageOf([&] { StrToFloat(text); }), message);
 }
 
 QTEST_GUILESS_MAIN(TestNumberFormat)

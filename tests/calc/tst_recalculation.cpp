@@ -6,6 +6,7 @@
 #include "calc/Recalculation.h"
 #include "data/OmbrolexError.h"
 #include "support/CatalogueFixture.h"
+#include "support/ErrorMessage.h"
 #include "support/ProcedureCatalogue.h"
 #include "support/ProcedureFixture.h"
 
@@ -256,12 +257,7 @@ void TestRecalculation::errorKeepsTheComposedPieces()
 {
     CityCalculation calculation(m_database, QStringLiteral("北京"), QStringLiteral("北京"), 2, 10);
     calculation.list.at(0)->n = QStringLiteral("x");
-    try {
-        calculation.Run(0);
-        QFAIL("no error");
-    } catch (const OmbrolexError &error) {
-        QCOMPARE(error.message(), QStringLiteral("无法识别的数值!"));
-    }
+    QCOMPARE(ErrorMessageOf([&] { calculation.Run(0); }), QStringLiteral("无法识别的数值!"));
     QVERIFY(calculation.context.Outcome.composed);
     QCOMPARE(calculation.context.Outcome.composed->bottom2, QStringLiteral("x"));
     QCOMPARE(calculation.context.Outcome.report, QString());

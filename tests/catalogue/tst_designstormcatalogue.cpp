@@ -5,6 +5,7 @@
 // check values come out of the catalogue beside the program's own numbers.
 
 #include "CatalogueCalculation.h"
+#include "support/ErrorMessage.h"
 
 #include "calc/CheckComparison.h"
 #include "calc/ChicagoHyetograph.h"
@@ -176,12 +177,7 @@ void TestDesignStormCatalogue::hyetographRefused()
     QFETCH(QString, message);
 
     CityCalculation calculation(*m_catalogue, province, city);
-    try {
-        BuildChicagoHyetograph(calculation.intensityAt(), {period, duration, step, 0.4});
-        QFAIL("no error");
-    } catch (const OmbrolexError &error) {
-        QCOMPARE(error.message(), message);
-    }
+    QCOMPARE(ErrorMessageOf([&] { BuildChicagoHyetograph(calculation.intensityAt(), {period, duration, step, 0.4}); }), message);
 }
 
 void TestDesignStormCatalogue::publishedValuesBesideComputed_data()
