@@ -87,16 +87,6 @@ void TFormStormCalc::Menu_CheckUpdateClick()
     ShowUpdateWindow(this, QString::fromUtf8(BuildConfig::UpdateUrl), TUpdateSetup::forProgram(m_paths.AppDir));
 }
 
-QString TFormStormCalc::selectedProvince() const
-{
-    return ListBoxProvince->currentItem() ? ListBoxProvince->currentItem()->text() : QString();
-}
-
-QString TFormStormCalc::selectedCity() const
-{
-    return ListBoxCity->currentItem() ? ListBoxCity->currentItem()->text() : QString();
-}
-
 void TFormStormCalc::DesignStormClick()
 {
     const TCoreSession::LoadedCity &city = m_session.loadedCity();

@@ -16,8 +16,8 @@ TLastData TFormStormCalc::lastDataOnScreen() const
 {
     TLastData data;
     // With nothing selected (the catalogue never opened) the keys go empty.
-    data.province = ListBoxProvince->currentItem() ? ListBoxProvince->currentItem()->text() : QString();
-    data.city = ListBoxCity->currentItem() ? ListBoxCity->currentItem()->text() : QString();
+    data.province = selectedProvince();
+    data.city = selectedCity();
     data.formulaIndex = ComboBoxFormulaInCity->currentIndex();
     const auto edits = inputBoxes();
     for (size_t i = 0; i < edits.size(); ++i)

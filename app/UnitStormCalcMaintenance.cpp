@@ -136,8 +136,8 @@ void TFormStormCalc::Menu_DelCurrentFormulaClick()
     if (!formula || !m_session.isMaintainable(item))
         return;
     const QString question = QStringLiteral("即将删除\"%1-%2 %3\"\r\n%4\r\n是否确定？")
-                                 .arg(ListBoxProvince->currentItem() ? ListBoxProvince->currentItem()->text() : QString(),
-                                      ListBoxCity->currentItem() ? ListBoxCity->currentItem()->text() : QString(),
+                                 .arg(selectedProvince(),
+                                      selectedCity(),
                                       ComboBoxFormulaInCity->currentText(), ComposeFormula(*formula).display);
     if (!MessageBoxes::ask(this, question))
         return;

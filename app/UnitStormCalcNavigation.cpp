@@ -71,7 +71,7 @@ void TFormStormCalc::ListBoxCityClick()
         return;
     if (ListBoxCity->currentRow() < 0)
         selectRow(ListBoxCity, 0);
-    const QString province = ListBoxProvince->currentItem() ? ListBoxProvince->currentItem()->text() : QString();
+    const QString province = selectedProvince();
     const QString city = ListBoxCity->currentItem()->text();
 
     const QSignalBlocker formulaBoxBlocker(ComboBoxFormulaInCity);
@@ -112,4 +112,14 @@ void TFormStormCalc::keepListSelection(QListWidget *list)
     // deselected it (a Ctrl+click, Ctrl+Space).
     if (list->selectedItems().isEmpty() && list->currentRow() >= 0)
         selectRow(list, list->currentRow());
+}
+
+QString TFormStormCalc::selectedProvince() const
+{
+    return ListBoxProvince->currentItem() ? ListBoxProvince->currentItem()->text() : QString();
+}
+
+QString TFormStormCalc::selectedCity() const
+{
+    return ListBoxCity->currentItem() ? ListBoxCity->currentItem()->text() : QString();
 }

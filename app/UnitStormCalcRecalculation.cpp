@@ -108,8 +108,8 @@ void TFormStormCalc::Recalculate()
     }
     BalloonHint1->hide();
     m_balloonBox = nullptr;
-    input.Province = ListBoxProvince->currentItem() ? ListBoxProvince->currentItem()->text() : QString();
-    input.City = ListBoxCity->currentItem() ? ListBoxCity->currentItem()->text() : QString();
+    input.Province = selectedProvince();
+    input.City = selectedCity();
 
     m_lastOutcome = m_session.calculate(input, ComboBoxFormulaInCity->currentIndex());
     applyOutcome(m_lastOutcome);

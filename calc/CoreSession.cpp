@@ -17,7 +17,7 @@ TCalculationOutcome Guarded(TCalculationContext &context, Step step)
     } catch (const OmbrolexError &error) {
         context.Outcome.error = error.message();
     }
-    return context.Outcome;
+    return std::move(context.Outcome);
 }
 
 } // namespace

@@ -281,18 +281,25 @@ void TestFormulaNavigator::repeatYears_data()
         << QStringList{"P=0.00005"} << QStringList{"5E-5"};
 }
 
+// 广东-广州 picking P from a list, one formula per condition.
+std::unique_ptr<Navigation> PeriodListCity(const QStringList &conditions)
+{
+    QStringList storm{CatalogueFixture::stormHeader()};
+    for (int i = 0; i < conditions.size(); ++i)
+        storm.append(row(100 + i, QStringLiteral("广东"), QStringLiteral("广州"), QStringLiteral("T"), i + 1, conditions[i]));
+    return std::make_unique<Navigation>(storm, QStringList{AutoCityHeader, QStringLiteral("广东\t广州\t4\t2")},
+                                        QStringList{});
+}
+
 void TestFormulaNavigator::repeatYears()
 {
     QFETCH(QStringList, conditions);
     QFETCH(QStringList, expected);
-    QStringList storm{CatalogueFixture::stormHeader()};
-    for (int i = 0; i < conditions.size(); ++i)
-        storm.append(row(100 + i, QStringLiteral("广东"), QStringLiteral("广州"), QStringLiteral("T"), i + 1, conditions[i]));
-    Navigation navigation(storm, {AutoCityHeader, QStringLiteral("广东\t广州\t4\t2")}, {});
-    QVERIFY(navigation.opened());
+    const auto navigation = PeriodListCity(conditions);
+    QVERIFY(navigation->opened());
 
     TFormulaList list;
-    QCOMPARE(navigation.navigator().loadCity(QStringLiteral("广东"), QStringLiteral("广州"), list).calcType(),
+    QCOMPARE(navigation->navigator().loadCity(QStringLiteral("广东"), QStringLiteral("广州"), list).calcType(),
              TCalculationType::ConditionsWithPeriodList);
     QCOMPARE(RepeatYears(list), expected);
 }
@@ -346,14 +353,11 @@ void TestFormulaNavigator::repeatYearNotANumberFails()
 {
     QFETCH(QStringList, conditions);
     QFETCH(QString, message);
-    QStringList storm{CatalogueFixture::stormHeader()};
-    for (int i = 0; i < conditions.size(); ++i)
-        storm.append(row(100 + i, QStringLiteral("广东"), QStringLiteral("广州"), QStringLiteral("T"), i + 1, conditions[i]));
-    Navigation navigation(storm, {AutoCityHeader, QStringLiteral("广东\t广州\t4\t2")}, {});
-    QVERIFY(navigation.opened());
+    const auto navigation = PeriodListCity(conditions);
+    QVERIFY(navigation->opened());
 
     TFormulaList list;
-    navigation.navigator().loadCity(QStringLiteral("广东"), QStringLiteral("广州"), list);
+    navigation->navigator().loadCity(QStringLiteral("广东"), QStringLiteral("广州"), list);
     try {
         RepeatYears(list);
         QFAIL("the condition was read as a number");
