@@ -1,4 +1,4 @@
-#include "app/MemoText.h"
+#include "MemoText.h"
 
 namespace MemoText {
 

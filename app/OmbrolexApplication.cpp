@@ -1,13 +1,13 @@
-#include "app/OmbrolexApplication.h"
+#include "OmbrolexApplication.h"
 
-#include "data/OmbrolexError.h"
+#include "OmbrolexError.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
-#include "app/widgets/MessageBoxes.h"
-#include "app/drawing/WindowFont.h"
+#include "MessageBoxes.h"
+#include "WindowFont.h"
 
 OmbrolexApplication::OmbrolexApplication(int &argc, char **argv)
     : QApplication(argc, argv)

@@ -1,4 +1,4 @@
-#include "app/TerminationSignals.h"
+#include "TerminationSignals.h"
 
 #include <QSocketNotifier>
 #include <QWidget>

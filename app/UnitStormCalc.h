@@ -8,15 +8,15 @@
 // wiring, not rules.
 #pragma once
 
-#include "calc/CoreSession.h"
-#include "data/AppPaths.h"
-#include "data/CatalogueResource.h"
-#include "data/LastData.h"
-#include "data/OmbrolexError.h"
+#include "CoreSession.h"
+#include "AppPaths.h"
+#include "CatalogueResource.h"
+#include "LastData.h"
+#include "OmbrolexError.h"
 
-#include "auxiliary/UnitAbout.h"
-#include "auxiliary/UnitAreaDefine.h"
-#include "auxiliary/UnitMyHint.h"
+#include "UnitAbout.h"
+#include "UnitAreaDefine.h"
+#include "UnitMyHint.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -2,18 +2,18 @@
 // help, the manual, the discussion group, About, the design-storm window and
 // the developers' self-tests.
 
-#include "app/UnitStormCalc.h"
+#include "UnitStormCalc.h"
 
-#include "app/widgets/MessageBoxes.h"
-#include "auxiliary/DesignStormWindow.h"
-#include "auxiliary/HelpMenu.h"
-#include "calc/InputFields.h"
-#include "calc/IntensityAt.h"
-#include "data/Version.h"
-#include "editor/UnitAddModifyFormula.h"
-#include "update/ShareDialog.h"
-#include "update/UnitUpdate.h"
-#include "update/transfer/UpdateAvailability.h"
+#include "MessageBoxes.h"
+#include "DesignStormWindow.h"
+#include "HelpMenu.h"
+#include "InputFields.h"
+#include "IntensityAt.h"
+#include "Version.h"
+#include "UnitAddModifyFormula.h"
+#include "ShareDialog.h"
+#include "UnitUpdate.h"
+#include "UpdateAvailability.h"
 
 #include <OmbrolexBuildConfig.h>
 

@@ -1,9 +1,9 @@
 // Saving the displayed formula as a picture file.
 
-#include "app/UnitStormCalc.h"
+#include "UnitStormCalc.h"
 
-#include "app/widgets/FormulaPanel.h"
-#include "app/drawing/FormulaPicture.h"
+#include "FormulaPanel.h"
+#include "FormulaPicture.h"
 
 #include <QAction>
 #include <QClipboard>

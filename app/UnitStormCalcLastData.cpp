@@ -1,9 +1,9 @@
 // The last-used selection and inputs, kept in options.ini between runs.
 
-#include "app/UnitStormCalc.h"
+#include "UnitStormCalc.h"
 
-#include "app/widgets/ListRows.h"
-#include "data/LastData.h"
+#include "ListRows.h"
+#include "LastData.h"
 
 #include <QAction>
 #include <QGuiApplication>

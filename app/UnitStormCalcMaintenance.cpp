@@ -2,12 +2,12 @@
 // the result stored in the custom formula file, the catalogue reopened and
 // the stored formula shown again.
 
-#include "app/UnitStormCalc.h"
+#include "UnitStormCalc.h"
 
-#include "app/widgets/MessageBoxes.h"
-#include "calc/FormulaComposer.h"
-#include "calc/InputFields.h"
-#include "editor/UnitAddModifyFormula.h"
+#include "MessageBoxes.h"
+#include "FormulaComposer.h"
+#include "InputFields.h"
+#include "UnitAddModifyFormula.h"
 
 #include <QAction>
 #include <QComboBox>

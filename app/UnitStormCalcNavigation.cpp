@@ -1,9 +1,9 @@
 // Province, city and formula navigation: what the lists and the formula box
 // show, asked of the navigator (catalogue plus the user's file).
 
-#include "app/UnitStormCalc.h"
+#include "UnitStormCalc.h"
 
-#include "app/widgets/MessageBoxes.h"
+#include "MessageBoxes.h"
 
 #include <OmbrolexBuildConfig.h>
 

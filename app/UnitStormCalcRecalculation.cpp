@@ -1,12 +1,12 @@
 // Recalculation: the five inputs read, the engine run, its outcome shown.
 
-#include "app/UnitStormCalc.h"
+#include "UnitStormCalc.h"
 
-#include "app/widgets/BalloonHint.h"
-#include "app/MemoText.h"
-#include "app/widgets/FormulaPanel.h"
-#include "calc/FormulaSource.h"
-#include "calc/InputFields.h"
+#include "BalloonHint.h"
+#include "MemoText.h"
+#include "FormulaPanel.h"
+#include "FormulaSource.h"
+#include "InputFields.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "app/OmbrolexApplication.h"
-#include "app/TerminationSignals.h"
-#include "app/UnitStormCalc.h"
-#include "app/drawing/ApplicationIcon.h"
+#include "OmbrolexApplication.h"
+#include "TerminationSignals.h"
+#include "UnitStormCalc.h"
+#include "ApplicationIcon.h"
 
 int main(int argc, char *argv[])
 {

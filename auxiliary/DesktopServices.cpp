@@ -1,4 +1,4 @@
-#include "auxiliary/DesktopServices.h"
+#include "DesktopServices.h"
 
 #include <QDesktopServices>
 

@@ -1,5 +1,5 @@
-#include "auxiliary/HelpMenu.h"
-#include "auxiliary/DesktopServices.h"
+#include "HelpMenu.h"
+#include "DesktopServices.h"
 
 #include "OmbrolexBuildConfig.h"
 

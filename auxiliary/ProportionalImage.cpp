@@ -1,4 +1,4 @@
-#include "auxiliary/ProportionalImage.h"
+#include "ProportionalImage.h"
 
 #include <QPainter>
 

@@ -1,5 +1,5 @@
-#include "auxiliary/UnitAbout.h"
-#include "auxiliary/DesktopServices.h"
+#include "UnitAbout.h"
+#include "DesktopServices.h"
 
 #include "OmbrolexBuildConfig.h"
 

@@ -1,6 +1,6 @@
-#include "auxiliary/UnitAreaDefine.h"
-#include "auxiliary/ProportionalImage.h"
-#include "data/OmbrolexError.h"
+#include "UnitAreaDefine.h"
+#include "ProportionalImage.h"
+#include "OmbrolexError.h"
 
 #include <QApplication>
 #include <QDir>

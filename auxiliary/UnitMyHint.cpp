@@ -1,4 +1,4 @@
-#include "auxiliary/UnitMyHint.h"
+#include "UnitMyHint.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "bench/ReadyWindow.h"
+#include "ReadyWindow.h"
 
-#include "app/widgets/ListRows.h"
-#include "app/widgets/MessageBoxes.h"
-#include "data/OmbrolexError.h"
+#include "ListRows.h"
+#include "MessageBoxes.h"
+#include "OmbrolexError.h"
 
 #include <QDeadlineTimer>
 #include <QListWidget>

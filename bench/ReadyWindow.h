@@ -4,8 +4,8 @@
 // standard error instead of a modal box.
 #pragma once
 
-#include "app/OmbrolexApplication.h"
-#include "app/UnitStormCalc.h"
+#include "OmbrolexApplication.h"
+#include "UnitStormCalc.h"
 
 #include <QTemporaryDir>
 

@@ -8,9 +8,9 @@
 // prints the median pass:
 //   all cities: X ms / all cities per city: Y ms / all cities calculated: N cities
 
-#include "bench/ReadyWindow.h"
+#include "ReadyWindow.h"
 
-#include "data/OmbrolexError.h"
+#include "OmbrolexError.h"
 
 #include <QElapsedTimer>
 #include <QListWidget>

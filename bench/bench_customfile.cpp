@@ -5,9 +5,9 @@
 // the time per line or per character; linear work keeps it flat as the
 // input grows tenfold.
 
-#include "calc/FormulaComposer.h"
-#include "data/CustomFormulaFile.h"
-#include "data/FormulaList.h"
+#include "FormulaComposer.h"
+#include "CustomFormulaFile.h"
+#include "FormulaList.h"
 
 #include <benchmark/benchmark.h>
 

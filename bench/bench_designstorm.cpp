@@ -9,9 +9,9 @@
 //   one-day hyetograph: Y ms
 // A missed goal fails nothing.
 
-#include "calc/ChicagoHyetograph.h"
-#include "calc/IntensityTable.h"
-#include "calc/IntensityAt.h"
+#include "ChicagoHyetograph.h"
+#include "IntensityTable.h"
+#include "IntensityAt.h"
 
 #include <OmbrolexBuildConfig.h>
 

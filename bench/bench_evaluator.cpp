@@ -7,7 +7,7 @@
 // "name ratio: value" with value = muparser's CPU time ÷ ours: 1 or more means
 // ours is at least as fast.
 
-#include "calc/UnitFormula.h"
+#include "UnitFormula.h"
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>

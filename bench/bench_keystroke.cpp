@@ -13,9 +13,9 @@
 // and the same time and share for the two procedure cities, each share with
 // its goal verdict (under 1 % of a frame). A missed goal fails nothing.
 
-#include "bench/ReadyWindow.h"
+#include "ReadyWindow.h"
 
-#include "calc/UnitFormula.h"
+#include "UnitFormula.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -23,12 +23,12 @@
 // has been painted. Both modes are the same executable, so both load the same
 // shared libraries; the difference is what the program does with them.
 
-#include "app/widgets/MessageBoxes.h"
-#include "app/OmbrolexApplication.h"
-#include "app/UnitStormCalc.h"
-#include "app/drawing/WindowFont.h"
-#include "data/AppPaths.h"
-#include "data/IniFile.h"
+#include "MessageBoxes.h"
+#include "OmbrolexApplication.h"
+#include "UnitStormCalc.h"
+#include "WindowFont.h"
+#include "AppPaths.h"
+#include "IniFile.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -1,6 +1,6 @@
-#include "calc/ArithmeticFault.h"
+#include "ArithmeticFault.h"
 
-#include "data/OmbrolexError.h"
+#include "OmbrolexError.h"
 
 #include <cmath>
 

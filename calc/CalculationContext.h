@@ -17,11 +17,11 @@
 // that refers to no record and that the procedures rename.
 #pragma once
 
-#include "calc/CalculationOutcome.h"
-#include "calc/ReportTexts.h"
-#include "data/FormulaDatabase.h"
-#include "data/FormulaList.h"
-#include "data/FormulaObject.h"
+#include "CalculationOutcome.h"
+#include "ReportTexts.h"
+#include "FormulaDatabase.h"
+#include "FormulaList.h"
+#include "FormulaObject.h"
 
 #include <QString>
 

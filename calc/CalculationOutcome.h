@@ -4,8 +4,8 @@
 // read the same value.
 #pragma once
 
-#include "calc/FormulaComposer.h"
-#include "data/FormulaObject.h"
+#include "FormulaComposer.h"
+#include "FormulaObject.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
-#include "calc/CheckComparison.h"
+#include "CheckComparison.h"
 
 #include <cmath>
 
-#include "calc/IntensityUnit.h"
-#include "calc/NumberFormat.h"
-#include "data/OmbrolexError.h"
+#include "IntensityUnit.h"
+#include "NumberFormat.h"
+#include "OmbrolexError.h"
 
 namespace {
 

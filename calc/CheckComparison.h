@@ -6,9 +6,9 @@
 // value; the deviation is (computed − published) / published in percent.
 #pragma once
 
-#include "calc/DesignStormExport.h"
-#include "calc/IntensityAt.h"
-#include "data/FormulaDatabase.h"
+#include "DesignStormExport.h"
+#include "IntensityAt.h"
+#include "FormulaDatabase.h"
 
 #include <optional>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "calc/ChicagoHyetograph.h"
+#include "ChicagoHyetograph.h"
 
-#include "calc/IntensityUnit.h"
-#include "calc/NumberFormat.h"
-#include "data/OmbrolexError.h"
+#include "IntensityUnit.h"
+#include "NumberFormat.h"
+#include "OmbrolexError.h"
 
 #include <cmath>
 

@@ -15,7 +15,7 @@
 // that is not monotone), are errors, never extrapolated or printed.
 #pragma once
 
-#include "calc/IntensityAt.h"
+#include "IntensityAt.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-#include "calc/ConditionProcedures.h"
+#include "ConditionProcedures.h"
 
-#include "calc/FormulaReport.h"
-#include "calc/NumberFormat.h"
-#include "calc/TrimText.h"
-#include "calc/UnitFormula.h"
+#include "FormulaReport.h"
+#include "NumberFormat.h"
+#include "TrimText.h"
+#include "UnitFormula.h"
 
 #include <array>
 

@@ -10,7 +10,7 @@
 // matcher too.
 #pragma once
 
-#include "calc/CalculationContext.h"
+#include "CalculationContext.h"
 
 #include <QString>
 

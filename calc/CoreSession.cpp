@@ -1,10 +1,10 @@
-#include "calc/CoreSession.h"
+#include "CoreSession.h"
 
-#include "calc/ConditionProcedures.h"
-#include "calc/FormulaReport.h"
-#include "calc/Recalculation.h"
-#include "calc/RepeatYears.h"
-#include "data/OmbrolexError.h"
+#include "ConditionProcedures.h"
+#include "FormulaReport.h"
+#include "Recalculation.h"
+#include "RepeatYears.h"
+#include "OmbrolexError.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 // a session; nobody else assembles these pieces.
 #pragma once
 
-#include "calc/CalculationContext.h"
-#include "data/CalculationType.h"
-#include "data/CatalogueResource.h"
-#include "data/CustomFormulaFile.h"
-#include "data/FormulaDatabase.h"
-#include "data/FormulaList.h"
-#include "data/FormulaNavigator.h"
-#include "data/TemporaryDatabase.h"
+#include "CalculationContext.h"
+#include "CalculationType.h"
+#include "CatalogueResource.h"
+#include "CustomFormulaFile.h"
+#include "FormulaDatabase.h"
+#include "FormulaList.h"
+#include "FormulaNavigator.h"
+#include "TemporaryDatabase.h"
 
 #include <QStringList>
 

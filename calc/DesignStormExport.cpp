@@ -1,7 +1,7 @@
-#include "calc/DesignStormExport.h"
+#include "DesignStormExport.h"
 
-#include "calc/NumberFormat.h"
-#include "data/OmbrolexError.h"
+#include "NumberFormat.h"
+#include "OmbrolexError.h"
 
 #include <QRegularExpression>
 

@@ -10,8 +10,8 @@
 // rain-gauge data file in SWMM's user-prepared format.
 #pragma once
 
-#include "calc/ChicagoHyetograph.h"
-#include "calc/IntensityTable.h"
+#include "ChicagoHyetograph.h"
+#include "IntensityTable.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "calc/FormulaComposer.h"
+#include "FormulaComposer.h"
 
-#include "calc/FormulaType.h"
-#include "calc/TrimText.h"
+#include "FormulaType.h"
+#include "TrimText.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // denominator under the numerator is the panel's business, not this one's.
 #pragma once
 
-#include "data/FormulaObject.h"
+#include "FormulaObject.h"
 
 #include <QString>
 

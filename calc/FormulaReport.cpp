@@ -1,10 +1,10 @@
-#include "calc/FormulaReport.h"
+#include "FormulaReport.h"
 
-#include "calc/ArithmeticFault.h"
-#include "calc/FormulaType.h"
-#include "calc/NumberFormat.h"
-#include "calc/TrimText.h"
-#include "calc/UnitFormula.h"
+#include "ArithmeticFault.h"
+#include "FormulaType.h"
+#include "NumberFormat.h"
+#include "TrimText.h"
+#include "UnitFormula.h"
 
 namespace {
 

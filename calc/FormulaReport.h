@@ -7,7 +7,7 @@
 // lines are padded with blanks to 220 pixels of the report's font.
 #pragma once
 
-#include "calc/CalculationContext.h"
+#include "CalculationContext.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "calc/FormulaSource.h"
+#include "FormulaSource.h"
 
-#include "data/CustomFormulaLine.h"
+#include "CustomFormulaLine.h"
 
 #include <QDir>
 

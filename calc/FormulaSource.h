@@ -8,8 +8,8 @@
 // ombrolex-calc both show calculation errors through it.
 #pragma once
 
-#include "data/CustomFormulaFile.h"
-#include "data/FormulaObject.h"
+#include "CustomFormulaFile.h"
+#include "FormulaObject.h"
 
 #include <QString>
 

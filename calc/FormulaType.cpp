@@ -1,6 +1,6 @@
-#include "calc/FormulaType.h"
+#include "FormulaType.h"
 
-#include "calc/ArithmeticFault.h"
+#include "ArithmeticFault.h"
 
 namespace FormulaType {
 

@@ -1,6 +1,6 @@
-#include "calc/InputFields.h"
+#include "InputFields.h"
 
-#include "calc/NumberFormat.h"
+#include "NumberFormat.h"
 
 const std::array<TInputField, 5> &InputFields()
 {

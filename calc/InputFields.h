@@ -4,7 +4,7 @@
 // both read their inputs through this table.
 #pragma once
 
-#include "data/FormulaObject.h"
+#include "FormulaObject.h"
 
 #include <QString>
 #include <QStringView>

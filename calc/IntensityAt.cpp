@@ -1,6 +1,6 @@
-#include "calc/IntensityAt.h"
+#include "IntensityAt.h"
 
-#include "data/OmbrolexError.h"
+#include "OmbrolexError.h"
 
 TIntensityAt IntensityFromSession(TCoreSession &session, const TInputData &inputs, int selectedItem)
 {

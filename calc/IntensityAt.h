@@ -8,7 +8,7 @@
 // table or hyetograph is the number the report prints for the same inputs.
 #pragma once
 
-#include "calc/CoreSession.h"
+#include "CoreSession.h"
 
 #include <functional>
 #include <optional>

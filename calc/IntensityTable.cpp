@@ -1,7 +1,7 @@
-#include "calc/IntensityTable.h"
+#include "IntensityTable.h"
 
-#include "calc/NumberFormat.h"
-#include "data/OmbrolexError.h"
+#include "NumberFormat.h"
+#include "OmbrolexError.h"
 
 #include <QRegularExpression>
 

@@ -7,8 +7,8 @@
 // calculation error ends the table with the error, naming P and t.
 #pragma once
 
-#include "calc/IntensityAt.h"
-#include "calc/IntensityUnit.h"
+#include "IntensityAt.h"
+#include "IntensityUnit.h"
 
 #include <QList>
 #include <QString>

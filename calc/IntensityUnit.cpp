@@ -1,6 +1,6 @@
-#include "calc/IntensityUnit.h"
+#include "IntensityUnit.h"
 
-#include "calc/NumberFormat.h"
+#include "NumberFormat.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "calc/InterpolationProcedure.h"
+#include "InterpolationProcedure.h"
 
-#include "calc/ArithmeticFault.h"
-#include "calc/ConditionProcedures.h"
-#include "calc/FormulaReport.h"
-#include "calc/FormulaType.h"
-#include "calc/NumberFormat.h"
+#include "ArithmeticFault.h"
+#include "ConditionProcedures.h"
+#include "FormulaReport.h"
+#include "FormulaType.h"
+#include "NumberFormat.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // other.
 #pragma once
 
-#include "calc/CalculationContext.h"
+#include "CalculationContext.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "calc/NumberFormat.h"
+#include "NumberFormat.h"
 
-#include "calc/ArithmeticFault.h"
-#include "data/OmbrolexError.h"
+#include "ArithmeticFault.h"
+#include "OmbrolexError.h"
 
 #include <charconv>
 #include <cmath>

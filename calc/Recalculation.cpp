@@ -1,9 +1,9 @@
-#include "calc/Recalculation.h"
+#include "Recalculation.h"
 
-#include "calc/ConditionProcedures.h"
-#include "calc/FormulaReport.h"
-#include "calc/InterpolationProcedure.h"
-#include "calc/TableLookupProcedure.h"
+#include "ConditionProcedures.h"
+#include "FormulaReport.h"
+#include "InterpolationProcedure.h"
+#include "TableLookupProcedure.h"
 
 void Recalculate(TCalculationContext &context, int selectedItem)
 {

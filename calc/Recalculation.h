@@ -11,7 +11,7 @@
 // outside the engine go through the core session (CoreSession.h).
 #pragma once
 
-#include "calc/CalculationContext.h"
+#include "CalculationContext.h"
 
 void Recalculate(TCalculationContext &context, int selectedItem);
 

@@ -1,7 +1,7 @@
-#include "calc/RepeatYears.h"
+#include "RepeatYears.h"
 
-#include "calc/NumberFormat.h"
-#include "data/FormulaList.h"
+#include "NumberFormat.h"
+#include "FormulaList.h"
 
 QStringList RepeatYears(const TFormulaList &list)
 {

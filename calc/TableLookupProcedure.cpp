@@ -1,10 +1,10 @@
-#include "calc/TableLookupProcedure.h"
+#include "TableLookupProcedure.h"
 
-#include "calc/ConditionProcedures.h"
-#include "calc/FormulaReport.h"
-#include "calc/FormulaType.h"
-#include "calc/NumberFormat.h"
-#include "calc/TrimText.h"
+#include "ConditionProcedures.h"
+#include "FormulaReport.h"
+#include "FormulaType.h"
+#include "NumberFormat.h"
+#include "TrimText.h"
 
 #include <cmath>
 #include <optional>

@@ -7,6 +7,6 @@
 // calculated as usual.
 #pragma once
 
-#include "calc/CalculationContext.h"
+#include "CalculationContext.h"
 
 void CalculateByTable(TCalculationContext &context);

@@ -1,8 +1,8 @@
-#include "calc/UnitFormula.h"
+#include "UnitFormula.h"
 
-#include "calc/ArithmeticFault.h"
-#include "calc/NumberFormat.h"
-#include "data/OmbrolexError.h"
+#include "ArithmeticFault.h"
+#include "NumberFormat.h"
+#include "OmbrolexError.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "data/AppPaths.h"
+#include "AppPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "data/CatalogueBuilder.h"
+#include "CatalogueBuilder.h"
 
-#include "data/OmbrolexError.h"
-#include "data/SqliteDatabase.h"
+#include "OmbrolexError.h"
+#include "SqliteDatabase.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "data/ChineseNumeral.h"
+#include "ChineseNumeral.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "data/CustomFormulaCodec.h"
+#include "CustomFormulaCodec.h"
 
-#include "data/OmbrolexError.h"
+#include "OmbrolexError.h"
 
 #include <QDir>
 #include <QStringDecoder>

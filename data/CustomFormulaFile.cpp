@@ -1,9 +1,9 @@
-#include "data/CustomFormulaFile.h"
+#include "CustomFormulaFile.h"
 
-#include "data/CustomFormulaLine.h"
-#include "data/FileWriting.h"
-#include "data/FormulaList.h"
-#include "data/OmbrolexError.h"
+#include "CustomFormulaLine.h"
+#include "FileWriting.h"
+#include "FormulaList.h"
+#include "OmbrolexError.h"
 
 #include <QDir>
 #include <QFile>

@@ -24,7 +24,7 @@
 // each list only what it shows.
 #pragma once
 
-#include "data/CustomFormulaCodec.h"
+#include "CustomFormulaCodec.h"
 
 #include <QHash>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "data/CustomFormulaLine.h"
+#include "CustomFormulaLine.h"
 
 namespace CustomFormulaLine {
 

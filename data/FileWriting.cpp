@@ -1,4 +1,4 @@
-#include "data/FileWriting.h"
+#include "FileWriting.h"
 
 #include <QFileInfo>
 #include <QIODevice>

@@ -1,6 +1,6 @@
-#include "data/FormulaDatabase.h"
+#include "FormulaDatabase.h"
 
-#include "data/OmbrolexError.h"
+#include "OmbrolexError.h"
 
 #include <QFileInfo>
 

@@ -7,10 +7,10 @@
 // per opening and reused.
 #pragma once
 
-#include "data/CalculationType.h"
-#include "data/FormulaObject.h"
-#include "data/SqliteDatabase.h"
-#include "data/Version.h"
+#include "CalculationType.h"
+#include "FormulaObject.h"
+#include "SqliteDatabase.h"
+#include "Version.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "data/FormulaList.h"
+#include "FormulaList.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // before the next city load stays valid until then.
 #pragma once
 
-#include "data/FormulaObject.h"
+#include "FormulaObject.h"
 
 #include <QSet>
 

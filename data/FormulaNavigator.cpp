@@ -1,8 +1,8 @@
-#include "data/FormulaNavigator.h"
+#include "FormulaNavigator.h"
 
-#include "data/ChineseNumeral.h"
-#include "data/CustomFormulaFile.h"
-#include "data/FormulaList.h"
+#include "ChineseNumeral.h"
+#include "CustomFormulaFile.h"
+#include "FormulaList.h"
 
 #include <QCollator>
 #include <QSet>

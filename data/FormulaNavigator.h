@@ -7,7 +7,7 @@
 // window and the headless tool show what it returns.
 #pragma once
 
-#include "data/FormulaDatabase.h"
+#include "FormulaDatabase.h"
 
 #include <QStringList>
 

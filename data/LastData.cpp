@@ -1,6 +1,6 @@
-#include "data/LastData.h"
+#include "LastData.h"
 
-#include "data/IniFile.h"
+#include "IniFile.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "data/PictureFolder.h"
-#include "data/AppPaths.h"
+#include "PictureFolder.h"
+#include "AppPaths.h"
 
 #include <QDir>
 #include <QDirIterator>

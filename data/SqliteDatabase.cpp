@@ -1,6 +1,6 @@
-#include "data/SqliteDatabase.h"
+#include "SqliteDatabase.h"
 
-#include "data/OmbrolexError.h"
+#include "OmbrolexError.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
-#include "data/TemporaryDatabase.h"
+#include "TemporaryDatabase.h"
 
-#include "data/FileWriting.h"
-#include "data/OmbrolexError.h"
+#include "FileWriting.h"
+#include "OmbrolexError.h"
 
 #include <QDir>
 #include <QFile>

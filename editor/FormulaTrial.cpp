@@ -1,8 +1,8 @@
-#include "editor/FormulaTrial.h"
+#include "FormulaTrial.h"
 
-#include "calc/CoreSession.h"
-#include "calc/FormulaType.h"
-#include "calc/NumberFormat.h"
+#include "CoreSession.h"
+#include "FormulaType.h"
+#include "NumberFormat.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // when it does not evaluate, the line carries the evaluator's own message.
 #pragma once
 
-#include "data/FormulaObject.h"
+#include "FormulaObject.h"
 
 #include <QString>
 

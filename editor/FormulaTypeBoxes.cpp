@@ -1,6 +1,6 @@
-#include "editor/FormulaTypeBoxes.h"
+#include "FormulaTypeBoxes.h"
 
-#include "calc/FormulaType.h"
+#include "FormulaType.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
-#include "editor/UnitAddModifyFormula.h"
+#include "UnitAddModifyFormula.h"
 
-#include "app/widgets/BalloonHint.h"
-#include "app/widgets/MessageBoxes.h"
-#include "calc/FormulaType.h"
-#include "calc/InputFields.h"
-#include "editor/FormulaTrial.h"
+#include "BalloonHint.h"
+#include "MessageBoxes.h"
+#include "FormulaType.h"
+#include "InputFields.h"
+#include "FormulaTrial.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -14,9 +14,9 @@
 // the share part is reset each time it is shown and the rest is the caller's.
 #pragma once
 
-#include "data/CustomFormulaFile.h"
-#include "data/FormulaObject.h"
-#include "editor/FormulaTypeBoxes.h"
+#include "CustomFormulaFile.h"
+#include "FormulaObject.h"
+#include "FormulaTypeBoxes.h"
 
 #include <QDialog>
 

@@ -5,12 +5,14 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git
-    dpkg-dev desktop-file-utils appstream
+    # file: CPack's Debian generator reads the programs' type with it
+    dpkg-dev file desktop-file-utils appstream
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
     libsqlcipher-dev libzip-dev libsodium-dev libcpp-httplib-dev
     fonts-noto-cjk fonts-dejavu-core xvfb xauth poppler-utils
     libbenchmark-dev libmuparser-dev
-    clang libclang-rt-dev
+    # llvm: its symbolizer gives sanitizer traces their files and lines
+    clang libclang-rt-dev llvm
 )
 
 missing=()

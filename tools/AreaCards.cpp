@@ -3,9 +3,9 @@
 // Draws one area card per city-list entry of the catalogue into OUTPUT_DIR,
 // named as the area window looks for them ("<省>-<市>.png"). Cards of
 // entries no longer in the catalogue are removed.
-#include "auxiliary/drawing/AreaCard.h"
-#include "auxiliary/drawing/PictureFile.h"
-#include "data/OmbrolexError.h"
+#include "AreaCard.h"
+#include "PictureFile.h"
+#include "OmbrolexError.h"
 
 #include <QDir>
 #include <QGuiApplication>

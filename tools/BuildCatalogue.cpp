@@ -3,8 +3,8 @@
 //
 //   ombrolex-build-catalogue SOURCE_DIR OUTPUT_FILE
 
-#include "data/CatalogueBuilder.h"
-#include "data/OmbrolexError.h"
+#include "CatalogueBuilder.h"
+#include "OmbrolexError.h"
 
 #include <OmbrolexBuildConfig.h>
 

@@ -2,9 +2,9 @@
 //
 // Draws each help picture source (auxiliary/help/*.txt) into OUTPUT_DIR as a
 // PNG of the same base name. Content that does not fit fails the build.
-#include "auxiliary/drawing/HelpPicture.h"
-#include "auxiliary/drawing/PictureFile.h"
-#include "data/OmbrolexError.h"
+#include "HelpPicture.h"
+#include "PictureFile.h"
+#include "OmbrolexError.h"
 
 #include <QDir>
 #include <QFile>

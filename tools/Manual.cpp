@@ -1,8 +1,8 @@
 // ombrolex-manual MARKDOWN PDF
 //
 // Lays the user manual out as an A4 PDF with page numbers.
-#include "auxiliary/drawing/ManualPdf.h"
-#include "data/OmbrolexError.h"
+#include "ManualPdf.h"
+#include "OmbrolexError.h"
 
 #include <QFile>
 #include <QGuiApplication>

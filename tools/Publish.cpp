@@ -8,9 +8,9 @@
 //                                       its update.ini (NAME listed first)
 //   sign KEYFILE ZIP VERSION            ZIP.sig for that version
 //   response VERSION ZIPURL [NOTE...]   the text the update endpoint answers
-#include "data/OmbrolexError.h"
-#include "update/transfer/UpdateSignature.h"
-#include "update/transfer/ZipArchiveWriter.h"
+#include "OmbrolexError.h"
+#include "UpdateSignature.h"
+#include "ZipArchiveWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 //
 //   ombrolex-render-icon ICON.svg OUTPUT_DIR NAME SIZE...
 
-#include "auxiliary/drawing/PictureFile.h"
-#include "data/OmbrolexError.h"
+#include "PictureFile.h"
+#include "OmbrolexError.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
-#include "update/ShareDialog.h"
+#include "ShareDialog.h"
 
-#include "app/widgets/MessageBoxes.h"
-#include "data/OmbrolexError.h"
-#include "update/transfer/AddressEncoding.h"
-#include "update/transfer/ContactPhone.h"
-#include "update/transfer/ShareFolder.h"
+#include "MessageBoxes.h"
+#include "OmbrolexError.h"
+#include "AddressEncoding.h"
+#include "ContactPhone.h"
+#include "ShareFolder.h"
 
 #include "OmbrolexBuildConfig.h"
 

@@ -12,8 +12,8 @@
 //     ShareFormulaWithProgress(this, request, paths().OptionsIniPath);
 #pragma once
 
-#include "update/transfer/FormulaUpload.h"
-#include "update/transfer/SharePackage.h"
+#include "FormulaUpload.h"
+#include "SharePackage.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
-#include "update/UnitUpdate.h"
+#include "UnitUpdate.h"
 
-#include "app/widgets/MessageBoxes.h"
-#include "data/OmbrolexError.h"
-#include "data/Version.h"
-#include "update/transfer/UpdateCheck.h"
-#include "update/transfer/UpdateDownload.h"
-#include "update/transfer/UpdateFileList.h"
-#include "update/transfer/UpdateInstallation.h"
+#include "MessageBoxes.h"
+#include "OmbrolexError.h"
+#include "Version.h"
+#include "UpdateCheck.h"
+#include "UpdateDownload.h"
+#include "UpdateFileList.h"
+#include "UpdateInstallation.h"
 
 #include "OmbrolexBuildConfig.h"
 

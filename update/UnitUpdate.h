@@ -14,7 +14,7 @@
 // shows a notice instead and checks nothing.
 #pragma once
 
-#include "update/transfer/UpdateCheckResponse.h"
+#include "UpdateCheckResponse.h"
 
 #include <QByteArray>
 #include <QDialog>

@@ -2,7 +2,7 @@
 // desktop's icon theme is there, drawn for its own size (not blank, not
 // scaled from another).
 
-#include "app/drawing/ApplicationIcon.h"
+#include "ApplicationIcon.h"
 
 #include <QGuiApplication>
 #include <QImage>

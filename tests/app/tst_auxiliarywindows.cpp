@@ -2,12 +2,12 @@
 // area picture beside it, parameter help, About, the design-storm window and
 // the developers' self-tests.
 
-#include "app/UnitStormCalc.h"
-#include "app/widgets/MessageBoxes.h"
-#include "auxiliary/DesktopServices.h"
-#include "auxiliary/UnitAbout.h"
-#include "auxiliary/UnitAreaDefine.h"
-#include "auxiliary/UnitMyHint.h"
+#include "UnitStormCalc.h"
+#include "MessageBoxes.h"
+#include "DesktopServices.h"
+#include "UnitAbout.h"
+#include "UnitAreaDefine.h"
+#include "UnitMyHint.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The formula picture: its layout measured against the font metrics of the
 // picture's own surface, and the files written from it.
-#include "app/drawing/FormulaPicture.h"
-#include "data/OmbrolexError.h"
+#include "FormulaPicture.h"
+#include "OmbrolexError.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,12 +3,12 @@
 // and the report afterwards. A real enciphered catalogue and real files in
 // temporary folders.
 
-#include "app/OmbrolexApplication.h"
-#include "app/UnitStormCalc.h"
-#include "app/widgets/BalloonHint.h"
-#include "app/widgets/FormulaPanel.h"
-#include "app/widgets/MessageBoxes.h"
-#include "editor/UnitAddModifyFormula.h"
+#include "OmbrolexApplication.h"
+#include "UnitStormCalc.h"
+#include "BalloonHint.h"
+#include "FormulaPanel.h"
+#include "MessageBoxes.h"
+#include "UnitAddModifyFormula.h"
 #include "support/CatalogueFixture.h"
 #include "support/FileSizeLimit.h"
 #include "support/WidgetItems.h"

@@ -3,13 +3,13 @@
 // the picture export. A real enciphered catalogue and real files in
 // temporary folders.
 
-#include "app/widgets/BalloonHint.h"
-#include "app/widgets/ElidingComboBox.h"
-#include "app/widgets/FormulaPanel.h"
-#include "app/widgets/MessageBoxes.h"
-#include "app/OmbrolexApplication.h"
-#include "app/UnitStormCalc.h"
-#include "data/IniFile.h"
+#include "BalloonHint.h"
+#include "ElidingComboBox.h"
+#include "FormulaPanel.h"
+#include "MessageBoxes.h"
+#include "OmbrolexApplication.h"
+#include "UnitStormCalc.h"
+#include "IniFile.h"
 #include "support/CatalogueFixture.h"
 #include "support/WidgetItems.h"
 

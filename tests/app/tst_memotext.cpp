@@ -1,6 +1,6 @@
 // What the report memo shows of a report: long lines cut with a note.
 
-#include "app/MemoText.h"
+#include "MemoText.h"
 
 #include <QTest>
 

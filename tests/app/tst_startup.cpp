@@ -1,10 +1,10 @@
 // Start-up and shut-down of the real main window on the offscreen platform.
 
-#include "app/widgets/MessageBoxes.h"
-#include "app/UnitStormCalc.h"
-#include "app/OmbrolexApplication.h"
-#include "app/TerminationSignals.h"
-#include "data/IniFile.h"
+#include "MessageBoxes.h"
+#include "UnitStormCalc.h"
+#include "OmbrolexApplication.h"
+#include "TerminationSignals.h"
+#include "IniFile.h"
 #include "support/CatalogueFixture.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"

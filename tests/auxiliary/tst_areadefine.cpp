@@ -1,8 +1,8 @@
 // The area picture window: which file a city shows, the double-click
 // toggle, the menu toggle, following the main window, dragging, and a
 // picture that cannot be decoded.
-#include "auxiliary/ProportionalImage.h"
-#include "auxiliary/UnitAreaDefine.h"
+#include "ProportionalImage.h"
+#include "UnitAreaDefine.h"
 
 #include <QFile>
 #include <QImage>

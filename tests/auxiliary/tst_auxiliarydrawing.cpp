@@ -1,8 +1,8 @@
 // What the build-time drawing reads: area cards from the catalogue's storm
 // table and the help picture sources, with their error messages.
-#include "auxiliary/drawing/AreaCard.h"
-#include "auxiliary/drawing/HelpPicture.h"
-#include "data/OmbrolexError.h"
+#include "AreaCard.h"
+#include "HelpPicture.h"
+#include "OmbrolexError.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,10 +3,10 @@
 // the clipboard holds the table, and what cannot be built or written is
 // shown as an error with the reason.
 
-#include "auxiliary/DesignStormWindow.h"
-#include "auxiliary/HyetographTab.h"
-#include "auxiliary/IntensityCurvesTab.h"
-#include "auxiliary/IntensityTableTab.h"
+#include "DesignStormWindow.h"
+#include "HyetographTab.h"
+#include "IntensityCurvesTab.h"
+#include "IntensityTableTab.h"
 
 #include <QChartView>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 // The parameter help window, the About box and the help menu's links.
-#include "auxiliary/DesktopServices.h"
-#include "auxiliary/HelpMenu.h"
-#include "auxiliary/UnitAbout.h"
-#include "auxiliary/UnitMyHint.h"
+#include "DesktopServices.h"
+#include "HelpMenu.h"
+#include "UnitAbout.h"
+#include "UnitMyHint.h"
 
 #include "OmbrolexBuildConfig.h"
 

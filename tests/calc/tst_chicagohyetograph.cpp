@@ -2,8 +2,8 @@
 // general form, the total and every window nested around the peak, where the
 // peak goes, and the requests and relations it refuses.
 
-#include "calc/ChicagoHyetograph.h"
-#include "data/OmbrolexError.h"
+#include "ChicagoHyetograph.h"
+#include "OmbrolexError.h"
 #include "support/ErrorMessage.h"
 
 #include <QTest>

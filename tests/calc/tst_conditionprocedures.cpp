@@ -1,7 +1,7 @@
 // Formula selection by conditions and the evaluation of interval variables.
 
-#include "calc/ConditionProcedures.h"
-#include "data/OmbrolexError.h"
+#include "ConditionProcedures.h"
+#include "OmbrolexError.h"
 #include "support/ErrorMessage.h"
 #include "support/ProcedureFixture.h"
 

@@ -2,8 +2,8 @@
 // file: every route a calculation can take hands back q and Q equal to what
 // its report prints, the formula it used, and an error as data.
 
-#include "calc/CoreSession.h"
-#include "calc/NumberFormat.h"
+#include "CoreSession.h"
+#include "NumberFormat.h"
 #include "support/ProcedureCatalogue.h"
 
 #include <QRegularExpression>

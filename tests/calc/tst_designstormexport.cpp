@@ -2,8 +2,8 @@
 // CR LF), tab-separated text for the clipboard, and SWMM's [TIMESERIES]
 // block and rain-gauge file with whole-minute times.
 
-#include "calc/DesignStormExport.h"
-#include "data/OmbrolexError.h"
+#include "DesignStormExport.h"
+#include "OmbrolexError.h"
 #include "support/ErrorMessage.h"
 
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
 // Formula composition: panel pieces, display formula and calculation
 // expression for each form, and the expression's value where it matters.
 
-#include "calc/FormulaComposer.h"
-#include "calc/UnitFormula.h"
-#include "data/OmbrolexError.h"
+#include "FormulaComposer.h"
+#include "UnitFormula.h"
+#include "OmbrolexError.h"
 #include "support/ErrorMessage.h"
 
 #include <QTest>

@@ -2,8 +2,8 @@
 // deterministic text-width measure: 6 pixels per ASCII character, 12 for
 // every other character.
 
-#include "calc/FormulaReport.h"
-#include "data/OmbrolexError.h"
+#include "FormulaReport.h"
+#include "OmbrolexError.h"
 #include "support/ErrorMessage.h"
 #include "support/ProcedureFixture.h"
 

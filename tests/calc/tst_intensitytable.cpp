@@ -2,8 +2,8 @@
 // without a formula left empty, calculation errors named by P and t, and the
 // lists of return periods and durations a user types.
 
-#include "calc/IntensityTable.h"
-#include "data/OmbrolexError.h"
+#include "IntensityTable.h"
+#include "OmbrolexError.h"
 #include "support/ErrorMessage.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
 // Interpolation between return periods: neighbours, extrapolation, the
 // report and outcome of a built formula, and the cases without a formula.
 
-#include "calc/InterpolationProcedure.h"
-#include "data/OmbrolexError.h"
+#include "InterpolationProcedure.h"
+#include "OmbrolexError.h"
 #include "support/ErrorMessage.h"
 #include "support/ProcedureFixture.h"
 

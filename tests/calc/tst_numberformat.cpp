@@ -1,7 +1,7 @@
 // Number formats of the report and the standard text-to-real conversion.
 
-#include "calc/NumberFormat.h"
-#include "data/OmbrolexError.h"
+#include "NumberFormat.h"
+#include "OmbrolexError.h"
 #include "support/ErrorMessage.h"
 
 #include <QTest>

@@ -2,9 +2,9 @@
 // calc_type, the direct table lookup and its fall-back, and what the outcome
 // tells the window.
 
-#include "calc/InputFields.h"
-#include "calc/Recalculation.h"
-#include "data/OmbrolexError.h"
+#include "InputFields.h"
+#include "Recalculation.h"
+#include "OmbrolexError.h"
 #include "support/CatalogueFixture.h"
 #include "support/ErrorMessage.h"
 #include "support/ProcedureCatalogue.h"

@@ -1,8 +1,8 @@
 // The evaluator: grammar, left-associativity, constants, and every failure
 // with its exact message, arithmetic faults included.
 
-#include "calc/UnitFormula.h"
-#include "data/OmbrolexError.h"
+#include "UnitFormula.h"
+#include "OmbrolexError.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "CatalogueCalculation.h"
 
-#include "calc/ConditionProcedures.h"
-#include "calc/InputFields.h"
-#include "data/OmbrolexError.h"
+#include "ConditionProcedures.h"
+#include "InputFields.h"
+#include "OmbrolexError.h"
 
 #include <OmbrolexBuildConfig.h>
 

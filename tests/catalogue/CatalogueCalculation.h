@@ -9,8 +9,8 @@
 // loaded at a time. FormulaAlone calculates one record by itself.
 #pragma once
 
-#include "calc/CoreSession.h"
-#include "calc/IntensityAt.h"
+#include "CoreSession.h"
+#include "IntensityAt.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "CatalogueRows.h"
 
-#include "data/SqliteDatabase.h"
+#include "SqliteDatabase.h"
 
 namespace {
 

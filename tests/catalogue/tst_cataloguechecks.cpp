@@ -11,8 +11,8 @@
 
 #include "CatalogueCalculation.h"
 
-#include "calc/NumberFormat.h"
-#include "data/OmbrolexError.h"
+#include "NumberFormat.h"
+#include "OmbrolexError.h"
 
 #include <QFile>
 #include <QTest>

@@ -7,7 +7,7 @@
 #include "ConditionSyntax.h"
 #include "FormulaFormCheck.h"
 
-#include "data/CatalogueBuilder.h"
+#include "CatalogueBuilder.h"
 #include "support/CatalogueFixture.h"
 
 #include <QTemporaryDir>

@@ -7,10 +7,10 @@
 #include "CatalogueCalculation.h"
 #include "support/ErrorMessage.h"
 
-#include "calc/CheckComparison.h"
-#include "calc/ChicagoHyetograph.h"
-#include "calc/IntensityTable.h"
-#include "data/OmbrolexError.h"
+#include "CheckComparison.h"
+#include "ChicagoHyetograph.h"
+#include "IntensityTable.h"
+#include "OmbrolexError.h"
 
 #include <QTest>
 

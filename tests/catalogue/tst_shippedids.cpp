@@ -5,7 +5,7 @@
 #include "CatalogueRows.h"
 #include "ShippedIdGuard.h"
 
-#include "data/CatalogueBuilder.h"
+#include "CatalogueBuilder.h"
 #include "support/CatalogueFixture.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 
 #include "LastDataWriter.h"
 
-#include "data/OmbrolexError.h"
+#include "OmbrolexError.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // the state's name, so a file holding parts of two states shows it.
 #pragma once
 
-#include "data/LastData.h"
+#include "LastData.h"
 
 namespace LastDataWriter {
 

@@ -4,9 +4,9 @@
 // regular file, and a folder without write permission (skipped where the
 // tests run as root, whom permissions do not stop).
 
-#include "calc/CoreSession.h"
-#include "data/AppPaths.h"
-#include "data/PictureFolder.h"
+#include "CoreSession.h"
+#include "AppPaths.h"
+#include "PictureFolder.h"
 #include "support/CatalogueFixture.h"
 #include "support/ProcedureCatalogue.h"
 

@@ -1,6 +1,6 @@
 // The numerals that number the formulas of a city in the formula box.
 
-#include "data/ChineseNumeral.h"
+#include "ChineseNumeral.h"
 
 #include <QTest>
 

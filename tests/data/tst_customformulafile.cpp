@@ -2,10 +2,10 @@
 // encodings and line ends it keeps, and saves that fail. Real files in
 // temporary folders throughout; the catalogue side is a real SQLCipher file.
 
-#include "data/CustomFormulaFile.h"
-#include "data/FormulaDatabase.h"
-#include "data/FormulaList.h"
-#include "data/OmbrolexError.h"
+#include "CustomFormulaFile.h"
+#include "FormulaDatabase.h"
+#include "FormulaList.h"
+#include "OmbrolexError.h"
 #include "support/CatalogueFixture.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"

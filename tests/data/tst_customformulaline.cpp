@@ -1,6 +1,6 @@
 // How one line of the custom formula file is classed and split into fields.
 
-#include "data/CustomFormulaLine.h"
+#include "CustomFormulaLine.h"
 
 #include <QTest>
 

@@ -2,8 +2,8 @@
 // provinces and cities they name, the hidden ids, the merge of a city's lines
 // into its catalogue records, and the errors of lines a reader cannot use.
 
-#include "data/CustomFormulaFile.h"
-#include "data/FormulaList.h"
+#include "CustomFormulaFile.h"
+#include "FormulaList.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The catalogue file as the program opens and reads it: real SQLCipher files
 // built by the catalogue builder in a temporary folder.
 
-#include "data/FormulaDatabase.h"
-#include "data/OmbrolexError.h"
-#include "data/TemporaryDatabase.h"
+#include "FormulaDatabase.h"
+#include "OmbrolexError.h"
+#include "TemporaryDatabase.h"
 #include "support/CatalogueFixture.h"
 #include "support/FileSizeLimit.h"
 

@@ -1,12 +1,12 @@
 // What the province list, the city list and the formula box show: a real
 // enciphered catalogue combined with a real custom formula file.
 
-#include "data/CustomFormulaFile.h"
-#include "data/FormulaDatabase.h"
-#include "calc/RepeatYears.h"
-#include "data/FormulaList.h"
-#include "data/FormulaNavigator.h"
-#include "data/OmbrolexError.h"
+#include "CustomFormulaFile.h"
+#include "FormulaDatabase.h"
+#include "RepeatYears.h"
+#include "FormulaList.h"
+#include "FormulaNavigator.h"
+#include "OmbrolexError.h"
 #include "support/CatalogueFixture.h"
 
 #include <QDir>

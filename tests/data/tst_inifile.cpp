@@ -1,7 +1,7 @@
 // TIniFile against real files in a temporary folder: the bytes it writes,
 // the files it reads, and what it leaves alone.
-#include "data/IniFile.h"
-#include "data/OmbrolexError.h"
+#include "IniFile.h"
+#include "OmbrolexError.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 

@@ -3,7 +3,7 @@
 
 #include "LastDataWriter.h"
 
-#include "data/LastData.h"
+#include "LastData.h"
 #include "support/FileBytes.h"
 
 #include <QDir>

@@ -2,12 +2,12 @@
 // the template's placeholders, the check on "确定" with its balloon, the
 // trial line, the share switch and the attachment list.
 
-#include "app/drawing/WindowFont.h"
-#include "app/widgets/BalloonHint.h"
-#include "app/widgets/MessageBoxes.h"
-#include "data/CustomFormulaFile.h"
-#include "data/FormulaObject.h"
-#include "editor/UnitAddModifyFormula.h"
+#include "WindowFont.h"
+#include "BalloonHint.h"
+#include "MessageBoxes.h"
+#include "CustomFormulaFile.h"
+#include "FormulaObject.h"
+#include "UnitAddModifyFormula.h"
 
 #include <QCheckBox>
 #include <QComboBox>

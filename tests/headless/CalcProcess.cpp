@@ -1,6 +1,6 @@
 #include "CalcProcess.h"
 
-#include "data/CustomFormulaCodec.h"
+#include "CustomFormulaCodec.h"
 
 #include <QFile>
 #include <QProcess>

@@ -5,10 +5,10 @@
 
 #include "CalcProcess.h"
 
-#include "app/widgets/FormulaPanel.h"
-#include "app/widgets/MessageBoxes.h"
-#include "app/OmbrolexApplication.h"
-#include "app/UnitStormCalc.h"
+#include "FormulaPanel.h"
+#include "MessageBoxes.h"
+#include "OmbrolexApplication.h"
+#include "UnitStormCalc.h"
 
 #include <QComboBox>
 #include <QDir>

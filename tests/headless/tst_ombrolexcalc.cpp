@@ -5,14 +5,14 @@
 
 #include "CalcProcess.h"
 
-#include "calc/CheckComparison.h"
-#include "calc/ChicagoHyetograph.h"
-#include "calc/CoreSession.h"
-#include "calc/DesignStormExport.h"
-#include "calc/InputFields.h"
-#include "calc/IntensityAt.h"
-#include "calc/IntensityTable.h"
-#include "data/FormulaNavigator.h"
+#include "CheckComparison.h"
+#include "ChicagoHyetograph.h"
+#include "CoreSession.h"
+#include "DesignStormExport.h"
+#include "InputFields.h"
+#include "IntensityAt.h"
+#include "IntensityTable.h"
+#include "FormulaNavigator.h"
 
 #include <OmbrolexBuildConfig.h>
 

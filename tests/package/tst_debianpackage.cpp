@@ -4,7 +4,7 @@
 // program itself starting on the offscreen platform, with its program folder
 // writable and read-only.
 
-#include "data/IniFile.h"
+#include "IniFile.h"
 
 #include <QDir>
 #include <QDirIterator>

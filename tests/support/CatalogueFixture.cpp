@@ -1,6 +1,6 @@
 #include "support/CatalogueFixture.h"
 
-#include "data/CatalogueBuilder.h"
+#include "CatalogueBuilder.h"
 
 #include <OmbrolexBuildConfig.h>
 

@@ -1,7 +1,7 @@
 // The message of the error a call raises, for tests of failing inputs.
 #pragma once
 
-#include "data/OmbrolexError.h"
+#include "OmbrolexError.h"
 
 #include <QString>
 

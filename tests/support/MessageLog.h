@@ -2,7 +2,7 @@
 // order they came, caught for one scope instead of opening on the screen.
 #pragma once
 
-#include "app/widgets/MessageBoxes.h"
+#include "MessageBoxes.h"
 
 #include <QString>
 #include <QStringList>

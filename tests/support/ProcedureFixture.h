@@ -3,7 +3,7 @@
 // initial inputs (k 1, F 500, ψ 0.65) with the P and t the test gives.
 #pragma once
 
-#include "calc/CalculationContext.h"
+#include "CalculationContext.h"
 
 #include <memory>
 

@@ -5,8 +5,8 @@
 #include "support/FileBytes.h"
 #include "support/LocalHttpServer.h"
 #include "support/MessageLog.h"
-#include "update/ShareDialog.h"
-#include "update/transfer/ShareFolder.h"
+#include "ShareDialog.h"
+#include "ShareFolder.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 // The share package and its upload, against a real HTTP server on 127.0.0.1:
 // what the server receives, the info file's bytes, and a share folder that is
 // gone afterwards whatever happened.
-#include "data/OmbrolexError.h"
+#include "OmbrolexError.h"
 #include "support/FileBytes.h"
 #include "support/LocalHttpServer.h"
-#include "update/transfer/ContactPhone.h"
-#include "update/transfer/ShareFolder.h"
-#include "update/transfer/SharePackage.h"
+#include "ContactPhone.h"
+#include "ShareFolder.h"
+#include "SharePackage.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // not: a build for a package manager, or a program folder the user cannot
 // write (/proc, which refuses new files even to root).
 
-#include "data/AppPaths.h"
-#include "update/transfer/UpdateAvailability.h"
+#include "AppPaths.h"
+#include "UpdateAvailability.h"
 
 #include <QTemporaryDir>
 #include <QTest>

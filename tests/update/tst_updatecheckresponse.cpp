@@ -1,8 +1,8 @@
 // The update check's answer read into an offer, and the decision whether it
 // is newer than the running version "1.10".
-#include "data/OmbrolexError.h"
-#include "data/Version.h"
-#include "update/transfer/UpdateCheckResponse.h"
+#include "OmbrolexError.h"
+#include "Version.h"
+#include "UpdateCheckResponse.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
 // Installing signed update packages into a temporary program folder, and
 // refusing bad ones with the folder left byte for byte as it was.
-#include "data/OmbrolexError.h"
+#include "OmbrolexError.h"
 #include "support/FileBytes.h"
 #include "support/FolderDigests.h"
-#include "update/transfer/UpdateBatch.h"
-#include "update/transfer/UpdateInstallation.h"
-#include "update/transfer/UpdateSignature.h"
+#include "UpdateBatch.h"
+#include "UpdateInstallation.h"
+#include "UpdateSignature.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 // The update check's request and the package download, against a real HTTP
 // server on 127.0.0.1: what the server sees, progress, cancel, and broken
 // transfers that leave no package behind.
-#include "data/OmbrolexError.h"
+#include "OmbrolexError.h"
 #include "support/FileBytes.h"
 #include "support/LocalHttpServer.h"
-#include "update/transfer/UpdateCheck.h"
-#include "update/transfer/UpdateDownload.h"
+#include "UpdateCheck.h"
+#include "UpdateDownload.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,9 +5,9 @@
 #include "support/FolderDigests.h"
 #include "support/LocalHttpServer.h"
 #include "support/MessageLog.h"
-#include "update/UnitUpdate.h"
-#include "update/transfer/UpdateSignature.h"
-#include "update/transfer/ZipArchiveWriter.h"
+#include "UnitUpdate.h"
+#include "UpdateSignature.h"
+#include "ZipArchiveWriter.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "FuzzEntry.h"
 
-#include "calc/ArithmeticFault.h"
-#include "calc/ConditionProcedures.h"
-#include "calc/FormulaReport.h"
-#include "calc/UnitFormula.h"
-#include "data/OmbrolexError.h"
+#include "ArithmeticFault.h"
+#include "ConditionProcedures.h"
+#include "FormulaReport.h"
+#include "UnitFormula.h"
+#include "OmbrolexError.h"
 
 #include <QStringList>
 

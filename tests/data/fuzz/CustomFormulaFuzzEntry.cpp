@@ -1,8 +1,8 @@
 #include "CustomFormulaFuzzEntry.h"
 
-#include "data/CustomFormulaFile.h"
-#include "data/FormulaList.h"
-#include "data/OmbrolexError.h"
+#include "CustomFormulaFile.h"
+#include "FormulaList.h"
+#include "OmbrolexError.h"
 
 #include <QFile>
 #include <QTemporaryDir>

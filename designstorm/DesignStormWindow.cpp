@@ -1,0 +1,31 @@
+#include "DesignStormWindow.h"
+
+#include "HyetographTab.h"
+#include "IntensityCurvesTab.h"
+#include "IntensityTableTab.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TFormDesignStorm::TFormDesignStorm(TIntensityAt intensityAt, TDesignStormCaption caption,
+                                   std::vector<TFormulaDatabase::CheckValue> checks, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_exporter(std::move(caption))
+{
+    setWindowTitle(QStringLiteral("设计暴雨 - ") + m_exporter.caption().city);
+    TabWidgetDesignStorm = new QTabWidget(this);
+    TabWidgetDesignStorm->setObjectName(QStringLiteral("TabWidgetDesignStorm"));
+    TabTable = new TIntensityTableTab(intensityAt, std::move(checks), m_exporter, TabWidgetDesignStorm);
+    TabCurves = new TIntensityCurvesTab(intensityAt, m_exporter, TabWidgetDesignStorm);
+    TabHyetograph = new THyetographTab(intensityAt, m_exporter, TabWidgetDesignStorm);
+    TabWidgetDesignStorm->addTab(TabTable, QStringLiteral("暴雨强度表"));
+    TabWidgetDesignStorm->addTab(TabCurves, QStringLiteral("强度曲线"));
+    TabWidgetDesignStorm->addTab(TabHyetograph, QStringLiteral("芝加哥雨型"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(TabWidgetDesignStorm);
+    resize(1000, 680);
+
+    TabTable->ButtonCalculateClick();
+    TabCurves->ButtonCalculateClick();
+    TabHyetograph->ButtonCalculateClick();
+}

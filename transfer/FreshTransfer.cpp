@@ -1,0 +1,32 @@
+#include "FreshTransfer.h"
+
+#include "HttpTransfer.h"
+
+TFreshTransfer::TFreshTransfer(QObject *owner, int transferTimeoutMs, QByteArray userAgent)
+    : m_owner(owner), m_userAgent(std::move(userAgent)), m_transferTimeoutMs(transferTimeoutMs)
+{
+}
+
+THttpTransfer *TFreshTransfer::renew()
+{
+    if (m_transfer) {
+        m_transfer->disconnect(m_owner);
+        m_transfer->deleteLater();
+    }
+    m_transfer = new THttpTransfer(m_owner);
+    m_transfer->setUserAgent(m_userAgent);
+    m_transfer->setTransferTimeout(m_transferTimeoutMs);
+    return m_transfer;
+}
+
+void TFreshTransfer::cancel()
+{
+    if (m_transfer)
+        m_transfer->cancel();
+}
+
+void TFreshTransfer::wait()
+{
+    if (m_transfer)
+        m_transfer->wait();
+}

@@ -1,0 +1,140 @@
+#include "HttpTransfer.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+THttpTransfer::THttpTransfer(QObject *parent)
+    : TTransferJob(parent), m_manager(new QNetworkAccessManager(this))
+{
+    m_manager->setCookieJar(new QNetworkCookieJar(m_manager));
+}
+
+THttpTransfer::~THttpTransfer()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+}
+
+QNetworkRequest THttpTransfer::request(const QUrl &url) const
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(m_transferTimeoutMs);
+    if (!m_userAgent.isEmpty())
+        request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
+    return request;
+}
+
+void THttpTransfer::get(const QUrl &url, QIODevice *sink)
+{
+    m_sink = sink;
+    start(m_manager->get(request(url)));
+}
+
+void THttpTransfer::post(const QUrl &url, QHttpMultiPart *multiPart)
+{
+    QNetworkReply *reply = m_manager->post(request(url), multiPart);
+    multiPart->setParent(reply);
+    start(reply);
+}
+
+void THttpTransfer::start(QNetworkReply *reply)
+{
+    m_reply = reply;
+    begin();
+    m_body.clear();
+    m_errorMessage.clear();
+    m_cancelRequested = false;
+    m_sinkFailed = false;
+    connect(reply, &QNetworkReply::readyRead, this, &THttpTransfer::readAvailable);
+    connect(reply, &QNetworkReply::downloadProgress, this, &THttpTransfer::progress);
+    connect(reply, &QNetworkReply::finished, this, &THttpTransfer::onFinished);
+}
+
+void THttpTransfer::readAvailable()
+{
+    if (!m_reply || !m_reply->isOpen())
+        return;
+    const QByteArray chunk = m_reply->readAll();
+    if (!m_sink) {
+        m_body += chunk;
+        return;
+    }
+    if (m_sinkFailed)
+        return;
+    if (m_sink->write(chunk) != chunk.size()) {
+        m_sinkFailed = true;
+        m_reply->abort();
+    }
+}
+
+void THttpTransfer::cancel()
+{
+    if (outcome() != Outcome::Running || !m_reply)
+        return;
+    m_cancelRequested = true;
+    m_reply->abort();
+}
+
+void THttpTransfer::onFinished()
+{
+    QNetworkReply *reply = m_reply;
+    if (!reply)
+        return;
+    readAvailable();
+    reply->deleteLater();
+
+    if (m_cancelRequested) {
+        end(Outcome::Cancelled);
+        return;
+    }
+    const QString failure = describeFailure();
+    if (!failure.isEmpty()) {
+        fail(failure);
+        return;
+    }
+    end(Outcome::Finished);
+}
+
+QString THttpTransfer::describeFailure() const
+{
+    const QNetworkReply *reply = m_reply;
+    if (m_sinkFailed)
+        return QStringLiteral("收到的数据无法写入文件：%1").arg(m_sink->errorString());
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    switch (reply->error()) {
+    case QNetworkReply::NoError:
+        break;
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("服务器在 %1 秒内没有回应，连接已断开").arg(m_transferTimeoutMs / 1000.0);
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("服务器中途断开了连接，数据没有收全");
+    default:
+        if (status >= 400)
+            return QStringLiteral("服务器回答了错误 %1 %2")
+                .arg(status)
+                .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+        return QStringLiteral("无法与服务器通信（%1）").arg(reply->errorString());
+    }
+    // A body shorter than announced is a broken transfer even when the
+    // socket reported a clean close. A compressed body is counted unpacked,
+    // so only a plain one can be checked.
+    bool known = false;
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    const qint64 received = m_sink ? m_sink->pos() : m_body.size();
+    if (known && !reply->hasRawHeader("Content-Encoding") && received < announced)
+        return QStringLiteral("服务器中途断开了连接，数据没有收全");
+    return {};
+}
+
+void THttpTransfer::fail(const QString &message)
+{
+    m_errorMessage = message;
+    end(Outcome::Failed, message);
+}

@@ -1,0 +1,141 @@
+#include "UpdateArchive.h"
+
+#include "OmbrolexError.h"
+#include "UpdateFileList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <zip.h>
+
+namespace {
+
+const QString FileListName = QStringLiteral("update.ini");
+
+zip_t *zipOf(void *archive) { return static_cast<zip_t *>(archive); }
+
+[[noreturn]] void refuse(const QString &reason)
+{
+    throw OmbrolexError(QStringLiteral("更新包无法安装：%1").arg(reason));
+}
+
+constexpr quint32 UnixTypeMask = 0170000;
+constexpr quint32 UnixSymbolicLink = 0120000;
+
+} // namespace
+
+void TUpdateArchive::ZipCloser::operator()(void *archive) const
+{
+    zip_discard(zipOf(archive));
+}
+
+TUpdateArchive::TUpdateArchive(const QString &zipPath) : m_zipPath(zipPath)
+{
+    int errorCode = 0;
+    zip_t *archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &errorCode);
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, errorCode);
+        const QString reason = QString::fromLocal8Bit(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        refuse(QStringLiteral("不是有效的压缩包（%1）").arg(reason));
+    }
+    m_archive.reset(archive);
+
+    QSet<QString> seen;
+    qint64 fileListIndex = -1;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *rawName = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!rawName)
+            refuse(QStringLiteral("第 %1 个文件的名称无法读取").arg(i + 1));
+        const QString name = QString::fromUtf8(rawName);
+        const QString path = SafeRelativePath(name);
+        if (path.isEmpty())
+            refuse(QStringLiteral("其中的“%1”会解压到更新文件夹之外").arg(name));
+
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        zip_file_get_external_attributes(archive, zip_uint64_t(i), 0, &system, &attributes);
+        const quint32 mode = attributes >> 16;
+        if (system == ZIP_OPSYS_UNIX && (mode & UnixTypeMask) == UnixSymbolicLink)
+            refuse(QStringLiteral("其中的“%1”是符号链接").arg(name));
+
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &stat) != 0)
+            refuse(QStringLiteral("其中的“%1”无法读取").arg(name));
+        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
+            refuse(QStringLiteral("其中的“%1”是加密的").arg(name));
+
+        const bool isFolder = name.endsWith(u'/') || name.endsWith(u'\\');
+        if (!isFolder) {
+            const QString key = path.toCaseFolded();
+            if (seen.contains(key))
+                refuse(QStringLiteral("其中的“%1”出现了不止一次").arg(path));
+            seen.insert(key);
+            if (key == FileListName)
+                fileListIndex = i;
+        }
+        const bool executable = system == ZIP_OPSYS_UNIX && (mode & 0111);
+        m_entries.append({quint64(i), path, isFolder, executable});
+    }
+
+    if (fileListIndex < 0)
+        refuse(QStringLiteral("缺少文件清单 update.ini"));
+    m_fileList = ParseUpdateFileList(readEntry(quint64(fileListIndex)));
+    for (const QString &line : m_fileList) {
+        const QString path = SafeRelativePath(line);
+        // Lines that would leave the program folder are skipped when installing.
+        if (!path.isEmpty() && !seen.contains(path.toCaseFolded()))
+            refuse(QStringLiteral("update.ini 列出的“%1”不在更新包中").arg(line));
+    }
+}
+
+TUpdateArchive::~TUpdateArchive() = default;
+
+QByteArray TUpdateArchive::readEntry(quint64 index) const
+{
+    zip_file_t *file = zip_fopen_index(zipOf(m_archive.get()), index, 0);
+    if (!file)
+        refuse(QString::fromLocal8Bit(zip_strerror(zipOf(m_archive.get()))));
+    QByteArray bytes;
+    char buffer[65536];
+    zip_int64_t got = 0;
+    while ((got = zip_fread(file, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, qsizetype(got));
+    const bool failed = got < 0;
+    const QString reason = failed ? QString::fromLocal8Bit(zip_file_strerror(file)) : QString();
+    zip_fclose(file);
+    if (failed)
+        refuse(QStringLiteral("解压出错（%1）").arg(reason));
+    return bytes;
+}
+
+void TUpdateArchive::extractTo(const QString &folder) const
+{
+    const QDir root(folder);
+    for (const Entry &entry : m_entries) {
+        const QString target = root.filePath(entry.path);
+        if (entry.isFolder) {
+            if (!QDir().mkpath(target))
+                throw OmbrolexError(QStringLiteral("无法创建文件夹“%1”").arg(QDir::toNativeSeparators(target)));
+            continue;
+        }
+        const QString parent = QFileInfo(target).absolutePath();
+        if (!QDir().mkpath(parent))
+            throw OmbrolexError(QStringLiteral("无法创建文件夹“%1”").arg(QDir::toNativeSeparators(parent)));
+        const QByteArray bytes = readEntry(entry.index);
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()
+            || !file.commit())
+            throw OmbrolexError(QStringLiteral("文件“%1”无法写入：%2")
+                                    .arg(QDir::toNativeSeparators(target), file.errorString()));
+        if (entry.executable)
+            QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner | QFileDevice::ExeUser
+                                              | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    }
+}

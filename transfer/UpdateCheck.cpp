@@ -1,0 +1,42 @@
+#include "UpdateCheck.h"
+
+#include "OmbrolexError.h"
+#include "AddressEncoding.h"
+#include "HttpTransfer.h"
+
+TUpdateCheck::TUpdateCheck(QObject *parent) : QObject(parent) {}
+
+void TUpdateCheck::start(const QString &address)
+{
+    const QUrl url = EncodeAddress(address);
+    THttpTransfer *transfer = m_transfer.renew();
+    connect(transfer, &THttpTransfer::progress, this, &TUpdateCheck::progress);
+    connect(transfer, &THttpTransfer::finished, this, [this, transfer] {
+        try {
+            emit offerReceived(ParseUpdateCheckResponse(transfer->body()));
+        } catch (const OmbrolexError &error) {
+            emit failed(error.message());
+        }
+    });
+    connect(transfer, &THttpTransfer::failed, this,
+            [this](const QString &message) { emit failed(QStringLiteral("检查更新失败：%1").arg(message)); });
+    connect(transfer, &THttpTransfer::cancelled, this, [this] { emit failed(QStringLiteral("检查更新已取消")); });
+    transfer->get(url);
+}
+
+void TUpdateCheck::cancel()
+{
+    m_transfer.cancel();
+}
+
+void TUpdateCheck::wait()
+{
+    m_transfer.wait();
+}
+
+TUpdateOffer FetchUpdateOffer(const QString &address, int transferTimeoutMs)
+{
+    TUpdateCheck check;
+    check.setTransferTimeout(transferTimeoutMs);
+    return RunToEnd(check, &TUpdateCheck::offerReceived, [&] { check.start(address); });
+}

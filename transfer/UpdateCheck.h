@@ -1,0 +1,41 @@
+// The update check: one GET of the update endpoint (User-Agent
+// "OmbrolexUpdate", redirects followed, 30 s read time-out, the address
+// percent-encoded first) and its answer read into an offer.
+#pragma once
+
+#include "FreshTransfer.h"
+#include "UpdateCheckResponse.h"
+
+#include <QObject>
+#include <QString>
+
+inline constexpr char UpdateUserAgent[] = "OmbrolexUpdate";
+inline constexpr int UpdateReadTimeoutMs = 30000;
+
+class TUpdateCheck : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TUpdateCheck(QObject *parent = nullptr);
+
+    void setTransferTimeout(int milliseconds) { m_transfer.setTransferTimeout(milliseconds); }
+
+    // Throws OmbrolexError on an unusable address; otherwise the result
+    // arrives as offerReceived() or failed().
+    void start(const QString &address);
+    void cancel();
+    // Runs a local event loop until the check has ended.
+    void wait();
+
+signals:
+    void progress(qint64 received, qint64 total);
+    void offerReceived(const TUpdateOffer &offer);
+    void failed(const QString &message);
+
+private:
+    TFreshTransfer m_transfer{this, UpdateReadTimeoutMs, UpdateUserAgent};
+};
+
+// Blocks in a local event loop; throws OmbrolexError with the failure.
+TUpdateOffer FetchUpdateOffer(const QString &address, int transferTimeoutMs = UpdateReadTimeoutMs);
