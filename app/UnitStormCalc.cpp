@@ -46,7 +46,9 @@ TFormStormCalc::TFormStormCalc(const TAppPaths &paths, const QString &catalogueR
     , m_paths(paths)
     , m_catalogueResource(catalogueResource)
     , m_session(paths.CustomFormulaPath, ReportTextWidth(MainWindowFont(scaled(12))))
+    , m_presenter(m_session)
 {
+    connect(&m_presenter, &TStormCalcPresenter::changed, this, &TFormStormCalc::showPresenter);
     setFont(MainWindowFont(scaled(12)));
 
     buildControls();
@@ -120,10 +122,8 @@ void TFormStormCalc::buildControls()
     }
 
     buttonAdd = new QPushButton(QStringLiteral("添加"));
-    buttonAdd->setProperty("tag", 1);
     place(buttonAdd, 105, 239, 43, 22);
     ButtonModify = new QPushButton(QStringLiteral("修改"));
-    ButtonModify->setProperty("tag", 2);
     place(ButtonModify, 152, 239, 43, 22);
 
     ComboBoxFormulaInCity = new TElidingComboBox;
@@ -186,7 +186,8 @@ void TFormStormCalc::buildControls()
         place(edit, 333, entry.top, 105, 25, true);
         edit->installEventFilter(new TNumericKeyFilter(edit));
         edit->installEventFilter(this);
-        connect(edit, &QLineEdit::textChanged, this, [this, edit] {
+        connect(edit, &QLineEdit::textChanged, this, [this, edit, i](const QString &text) {
+            m_presenter.setInputText(int(i), text);
             if (m_balloonBox == edit)
                 BalloonHint1->hide();
         });
@@ -228,12 +229,12 @@ void TFormStormCalc::buildMenu()
     BMP2 = edit->addAction(QStringLiteral("保存公式图片(BMP格式)"));
     mniJPG2 = edit->addAction(QStringLiteral("保存公式图片(JPG格式)"));
     mniPNG2 = edit->addAction(QStringLiteral("保存公式图片(PNG格式)"));
-    int tag = 1;
-    for (QAction *action : {BMP2, mniJPG2, mniPNG2}) {
-        action->setData(tag);
-        connect(action, &QAction::triggered, this, [this, tag] { guarded([this, tag] { BMP1Click(tag); }); });
-        ++tag;
-    }
+    const auto connectPicture = [this](QAction *action, PictureType type) {
+        connect(action, &QAction::triggered, this, [this, type] { guarded([this, type] { BMP1Click(type); }); });
+    };
+    connectPicture(BMP2, PictureType::Bmp);
+    connectPicture(mniJPG2, PictureType::Jpg);
+    connectPicture(mniPNG2, PictureType::Png);
     Menu_CopyReport = edit->addAction(QStringLiteral("复制计算过程"));
     Menu_CopyReport->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     connect(Menu_CopyReport, &QAction::triggered, this, [this] { guarded([this] { CopyReportClick(); }); });
@@ -241,27 +242,22 @@ void TFormStormCalc::buildMenu()
     connect(Menu_DesignStorm, &QAction::triggered, this, [this] { guarded([this] { DesignStormClick(); }); });
     edit->addSeparator();
     Menu_AddNew = edit->addAction(QStringLiteral("添加新公式"));
-    Menu_AddNew->setData(1);
     menu_modify = edit->addAction(QStringLiteral("修改公式"));
-    menu_modify->setData(2);
     menu_Del = edit->addAction(QStringLiteral("删除公式"));
 
     PopupMenu1 = new QMenu(this);
     BMP1 = PopupMenu1->addAction(QStringLiteral("保存公式图片(BMP格式)"));
     JPG1 = PopupMenu1->addAction(QStringLiteral("保存公式图片(JPG格式)"));
     PNG1 = PopupMenu1->addAction(QStringLiteral("保存公式图片(PNG格式)"));
-    tag = 1;
-    for (QAction *action : {BMP1, JPG1, PNG1}) {
-        action->setData(tag);
-        connect(action, &QAction::triggered, this, [this, tag] { guarded([this, tag] { BMP1Click(tag); }); });
-        ++tag;
-    }
-    CopyReport1 = PopupMenu1->addAction(QStringLiteral("复制计算过程"));
-    connect(CopyReport1, &QAction::triggered, this, [this] { guarded([this] { CopyReportClick(); }); });
-    DesignStorm1 = PopupMenu1->addAction(QStringLiteral("设计暴雨..."));
-    connect(DesignStorm1, &QAction::triggered, this, [this] { guarded([this] { DesignStormClick(); }); });
+    connectPicture(BMP1, PictureType::Bmp);
+    connectPicture(JPG1, PictureType::Jpg);
+    connectPicture(PNG1, PictureType::Png);
+    PopupCopyReport = PopupMenu1->addAction(QStringLiteral("复制计算过程"));
+    connect(PopupCopyReport, &QAction::triggered, this, [this] { guarded([this] { CopyReportClick(); }); });
+    PopupDesignStorm = PopupMenu1->addAction(QStringLiteral("设计暴雨..."));
+    connect(PopupDesignStorm, &QAction::triggered, this, [this] { guarded([this] { DesignStormClick(); }); });
     PopupMenu1->addSeparator();
-    PopupMenu1->addAction(QStringLiteral("编辑公式"));
+    PopupModifyFormula = PopupMenu1->addAction(QStringLiteral("修改公式"));
     Menu_DelCurrentFormula = PopupMenu1->addAction(QStringLiteral("删除公式"));
     for (QLabel *label : {PanelFormula->LabelFormulaLeft, PanelFormula->LabelFormulaTop, PanelFormula->LabelFormulaBottom1,
                           PanelFormula->LabelFormulaBottom2, PanelFormula->LabelFormulaRight}) {
@@ -276,19 +272,18 @@ void TFormStormCalc::buildMenu()
     Menu_AddQQ = help->addAction(QStringLiteral("加QQ讨论群"));
     Menu_About = help->addAction(QStringLiteral("关于"));
 
-    for (QPushButton *button : {buttonAdd, ButtonModify}) {
-        const int tag = button->property("tag").toInt();
-        connect(button, &QPushButton::clicked, this, [this, tag] { guarded([this, tag] { buttonAddClick(tag); }); });
-    }
-    for (QAction *action : {Menu_AddNew, menu_modify}) {
-        const int tag = action->data().toInt();
-        connect(action, &QAction::triggered, this, [this, tag] { guarded([this, tag] { buttonAddClick(tag); }); });
-    }
+    const auto add = [this] { guarded([this] { buttonAddClick(FormulaEdit::Add); }); };
+    const auto modify = [this] { guarded([this] { buttonAddClick(FormulaEdit::Modify); }); };
+    connect(buttonAdd, &QPushButton::clicked, this, add);
+    connect(Menu_AddNew, &QAction::triggered, this, add);
+    connect(ButtonModify, &QPushButton::clicked, this, modify);
+    connect(menu_modify, &QAction::triggered, this, modify);
+    connect(PopupModifyFormula, &QAction::triggered, this, modify);
     for (QAction *action : {menu_Del, Menu_DelCurrentFormula})
         connect(action, &QAction::triggered, this, [this] { guarded([this] { Menu_DelCurrentFormulaClick(); }); });
 
     // Nothing to modify or delete until a formula is shown.
-    for (QAction *action : {menu_modify, menu_Del, Menu_DelCurrentFormula})
+    for (QAction *action : {menu_modify, PopupModifyFormula, menu_Del, Menu_DelCurrentFormula})
         action->setEnabled(false);
     ButtonModify->setEnabled(false);
     connectAuxiliary();

@@ -4,14 +4,17 @@
 // Creation fixes the folders, seeds the picture folder and extracts the
 // catalogue to a private temporary file; the first idle moment opens the
 // catalogue and lists the provinces; destruction closes and deletes it. The
-// window asks the core what to show and shows it: it holds widgets and
-// wiring, not rules.
+// window holds widgets and wiring, not rules: each handler hands the user's
+// action to the presenter (TStormCalcPresenter), which decides what is
+// selected, calculated and enabled, and showPresenter() puts what it says
+// changed on screen.
 #pragma once
 
 #include "CoreSession.h"
 #include "AppPaths.h"
 #include "CatalogueResource.h"
 #include "LastData.h"
+#include "StormCalcPresenter.h"
 #include "OmbrolexError.h"
 
 #include "UnitAbout.h"
@@ -92,13 +95,15 @@ public:
     QAction *BMP1;
     QAction *JPG1;
     QAction *PNG1;
+    // The pop-up menu's modify entry, named as the main menu's.
+    QAction *PopupModifyFormula;
     QAction *Menu_DelCurrentFormula;
     // Copy the report to the clipboard, in the edit menu and the pop-up menu.
     QAction *Menu_CopyReport;
-    QAction *CopyReport1;
+    QAction *PopupCopyReport;
     // The design-storm window of the shown city and formula.
     QAction *Menu_DesignStorm;
-    QAction *DesignStorm1;
+    QAction *PopupDesignStorm;
     // The developers' self-tests, hidden outside the client area; reached by
     // Ctrl+Alt+Shift+T ("全部测试") and Ctrl+Alt+Shift+N ("单个测试").
     QPushButton *Button1;
@@ -106,8 +111,10 @@ public:
 
     // The catalogue, the custom file and the selected city's records.
     TCoreSession &Session() { return m_session; }
+    // What the window shows and decides.
+    TStormCalcPresenter &Presenter() { return m_presenter; }
     // What the last calculation gave.
-    const TCalculationOutcome &lastOutcome() const { return m_lastOutcome; }
+    const TCalculationOutcome &lastOutcome() const { return m_presenter.outcome(); }
     TBalloonHint *BalloonHint1;
 
     void ListBoxProvinceClick();
@@ -120,8 +127,9 @@ public:
     void LoadLastData();
     TLastData lastDataOnScreen() const;
     void restoreWindowPlace(const std::optional<QRect> &place);
-    // The picture export of the six save entries; tag 1 BMP, 2 JPG, 3 PNG.
-    void BMP1Click(int tag);
+    // The picture export of the six save entries.
+    enum class PictureType { Bmp = 1, Jpg, Png };
+    void BMP1Click(PictureType type);
     // The report as text on the clipboard.
     void CopyReportClick();
     void DesignStormClick();
@@ -141,8 +149,9 @@ public:
     // saved to, else the user's pictures or documents folder.
     QString pictureFolder() const;
     void setPictureFolder(const QString &folder) { m_pictureFolder = folder; }
-    // Adding (tag 1) and modifying (tag 2) a formula through the editor.
-    void buttonAddClick(int tag);
+    // Adding and modifying a formula through the editor.
+    enum class FormulaEdit { Add, Modify };
+    void buttonAddClick(FormulaEdit edit);
     void Menu_DelCurrentFormulaClick();
     // The record of the selected formula-box item, or none.
     const TFormulaObject *CurrentFormula() const;
@@ -184,15 +193,12 @@ private:
     // The selected province's and city's texts, empty when none.
     QString selectedProvince() const;
     QString selectedCity() const;
-    void applyOutcome(const TCalculationOutcome &outcome);
-    // Modify and delete for the formula shown; the formula box for a city
-    // whose formulas the user picks.
-    void enableFormulaCommands();
+    // Puts on screen what the presenter says changed.
+    void showPresenter(TStormCalcPresenter::Parts parts);
+    void showCityFormulas();
+    void showOutcome();
     // The five numbers as the boxes read, or none when one does not.
     std::optional<TInputData> currentInputs() const;
-    // After a store: the catalogue and file reopened, the place and the
-    // formula selected again, the user's inputs kept.
-    void showStoredFormula(const QString &province, const QString &city, const QString &id);
     SaveDialogResult runSaveDialog(const QString &suggestedName, int type);
     void buildControls();
     void buildMenu();
@@ -224,7 +230,7 @@ private:
     TAppPaths m_paths;
     QString m_catalogueResource;
     TCoreSession m_session;
-    TCalculationOutcome m_lastOutcome;
+    TStormCalcPresenter m_presenter;
     // Keys pressed in an input box and not yet released there: only their
     // releases recalculate (a release whose press went to a message box or
     // to another box does not).

@@ -103,20 +103,12 @@ void TFormStormCalc::DesignStormClick()
     inputs.Province = city.province;
     inputs.City = city.city;
 
-    const bool procedure = city.calculationType != TCalculationType::Plain;
-    QString formula;
-    if (procedure)
-        formula = QStringLiteral("按P、t自动选用公式（%1）").arg(city.notice);
-    else if (m_lastOutcome.formula)
-        formula = ComboBoxFormulaInCity->currentText() + QStringLiteral("：") + m_lastOutcome.formula->A_显示公式;
-    else
-        formula = ComboBoxFormulaInCity->currentText();
-
+    const int item = ComboBoxFormulaInCity->currentIndex();
     // Modal: its numbers come from the city the main window shows, which
     // must not change while it is open.
-    auto *window = new TFormDesignStorm(IntensityFromSession(m_session, inputs, ComboBoxFormulaInCity->currentIndex()),
-                                        {city.province + QLatin1Char(' ') + city.city, formula},
-                                        m_session.database().checkValues(city.city, city.province), this);
+    auto *window = new TFormDesignStorm(IntensityFromSession(m_session, inputs, item),
+                                        m_session.designStormCaption(inputs, item),
+                                        m_session.checkValues(city.province, city.city), this);
     window->setWindowFlag(Qt::Window);
     window->setWindowModality(Qt::ApplicationModal);
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -75,10 +75,9 @@ QString TFormStormCalc::pictureFileName(const QString &chosen, int type)
     return name + PictureExtensions.value(type - 1);
 }
 
-void TFormStormCalc::BMP1Click(int tag)
+void TFormStormCalc::BMP1Click(PictureType type)
 {
-    if (tag < 1 || tag > 3)
-        return;
+    const int tag = int(type);
     const QString suggested = safeFileName(QStringLiteral("暴雨强度公式(%1-%2-%3)")
                                                .arg(m_session.loadedCity().province, m_session.loadedCity().city,
                                                     ComboBoxFormulaInCity->currentText()))

@@ -2,7 +2,6 @@
 
 #include "UnitStormCalc.h"
 
-#include "ListRows.h"
 #include "LastData.h"
 
 #include <QAction>
@@ -14,14 +13,8 @@
 
 TLastData TFormStormCalc::lastDataOnScreen() const
 {
-    TLastData data;
     // With nothing selected (the catalogue never opened) the keys go empty.
-    data.province = selectedProvince();
-    data.city = selectedCity();
-    data.formulaIndex = ComboBoxFormulaInCity->currentIndex();
-    const auto edits = inputBoxes();
-    for (size_t i = 0; i < edits.size(); ++i)
-        data.inputs[i] = edits[i]->text();
+    TLastData data = m_presenter.selection();
     data.showAreaDefine = menu_ShowAreaDefine->isChecked();
     data.pictureFolder = m_pictureFolder;
     data.window = QRect(pos(), centralWidget()->size());
@@ -50,56 +43,7 @@ void TFormStormCalc::LoadLastData()
     m_pictureFolder = saved.pictureFolder;
     restoreWindowPlace(saved.window);
 
-    const auto edits = inputBoxes();
-    for (size_t i = 0; i < edits.size(); ++i) {
-        const QString &value = saved.inputs[i];
-        if (value.trimmed().isEmpty())
-            continue;
-        edits[i]->setText(value);
-        if (edits[i] == EditRepeatYear) {
-            const QSignalBlocker blocker(ComboBoxRepeatYear);
-            ComboBoxRepeatYear->setCurrentIndex(ComboBoxRepeatYear->findText(value, Qt::MatchExactly));
-        }
-    }
-    Recalculate();
-
-    // A saved place that is not listed while the custom file is off may be
-    // one of the user's own formulas: it is kept for the next start.
-    const bool customFileOff = !m_session.customLines().loadError().isEmpty();
-    auto fellBack = [&](const QString &savedText) {
-        m_lastDataRestored = !customFileOff || savedText.trimmed().isEmpty();
-    };
-
-    if (!saved.province.trimmed().isEmpty())
-        selectRow(ListBoxProvince, RowOfText(ListBoxProvince, saved.province));
-    if (ListBoxProvince->currentRow() < 0) {
-        selectRow(ListBoxProvince, 0);
-        ListBoxProvinceClick();
-        fellBack(saved.province);
-        return;
-    }
-    ListBoxProvinceClick();
-
-    if (!saved.city.trimmed().isEmpty())
-        selectRow(ListBoxCity, RowOfText(ListBoxCity, saved.city));
-    if (ListBoxCity->currentRow() < 0) {
-        selectRow(ListBoxCity, 0);
-        ListBoxCityClick();
-        fellBack(saved.city);
-        return;
-    }
-    ListBoxCityClick();
-
-    // A saved number that is no item of the box selects the first formula.
-    int formula = saved.formulaIndex;
-    if (formula < 0 || formula >= ComboBoxFormulaInCity->count())
-        formula = 0;
-    {
-        const QSignalBlocker blocker(ComboBoxFormulaInCity);
-        ComboBoxFormulaInCity->setCurrentIndex(formula);
-    }
-    Recalculate();
-    m_lastDataRestored = true;
+    m_lastDataRestored = m_presenter.restore(saved);
 }
 
 void TFormStormCalc::restoreWindowPlace(const std::optional<QRect> &place)

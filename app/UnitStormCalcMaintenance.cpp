@@ -17,16 +17,7 @@
 
 const TFormulaObject *TFormStormCalc::CurrentFormula() const
 {
-    return m_session.formulaAt(ComboBoxFormulaInCity->currentIndex());
-}
-
-void TFormStormCalc::enableFormulaCommands()
-{
-    const bool maintainable = m_session.isMaintainable(ComboBoxFormulaInCity->currentIndex());
-    for (QAction *action : {menu_modify, menu_Del, Menu_DelCurrentFormula})
-        action->setEnabled(maintainable);
-    ButtonModify->setEnabled(maintainable);
-    ComboBoxFormulaInCity->setEnabled(m_session.isPickable());
+    return m_presenter.currentFormula();
 }
 
 std::optional<TInputData> TFormStormCalc::currentInputs() const
@@ -41,20 +32,20 @@ std::optional<TInputData> TFormStormCalc::currentInputs() const
     return input;
 }
 
-void TFormStormCalc::buttonAddClick(int tag)
+void TFormStormCalc::buttonAddClick(FormulaEdit edit)
 {
     if (!FormAddModifyFormula) {
         FormAddModifyFormula = new TFormAddModifyFormula(this);
         FormAddModifyFormula->valueStorable = [this](const QString &value) {
-            return m_session.customLines().isStorable(value);
+            return m_session.isStorable(value);
         };
     }
     TFormAddModifyFormula &editor = *FormAddModifyFormula;
-    const bool modifying = tag == 2;
+    const bool modifying = edit == FormulaEdit::Modify;
     QString id;
     if (modifying) {
         const TFormulaObject *formula = CurrentFormula();
-        if (!formula || !m_session.isMaintainable(ComboBoxFormulaInCity->currentIndex()))
+        if (!formula || !m_presenter.canChangeFormula())
             return;
         id = formula->id;
         editor.prepareModify(*formula, m_session.loadedCity().province, m_session.loadedCity().city);
@@ -67,11 +58,7 @@ void TFormStormCalc::buttonAddClick(int tag)
     if (result != QDialog::Accepted)
         return;
 
-    const TCustomFormulaValues values = editor.formulaValues();
-    if (modifying)
-        m_session.customLines().ReplaceCustomFormula(id, values);
-    else
-        id = m_session.customLines().AppendCustomFormula(values);
+    id = m_presenter.storeFormula(id, editor.formulaValues());
 
     if (editor.shareData().share && shareFormula) {
         try {
@@ -80,60 +67,12 @@ void TFormStormCalc::buttonAddClick(int tag)
             MessageBoxes::showError(this, error.message());
         }
     }
-    showStoredFormula(values.province, values.city, id);
-}
-
-void TFormStormCalc::showStoredFormula(const QString &province, const QString &city, const QString &id)
-{
-    const std::array<QLineEdit *, 5> boxes = inputBoxes();
-    std::array<QString, 5> typed;
-    for (size_t i = 0; i < boxes.size(); ++i)
-        typed[i] = boxes[i]->text();
-
-    if (!OpenFormulaDatabase())
-        return;
-    // Reopening loaded the first city, which may have set P from its list.
-    for (size_t i = 0; i < boxes.size(); ++i)
-        boxes[i]->setText(typed[i]);
-
-    const auto provinces = ListBoxProvince->findItems(province, Qt::MatchExactly);
-    if (provinces.isEmpty())
-        return;
-    selectRow(ListBoxProvince, ListBoxProvince->row(provinces.first()));
-    ListBoxProvinceClick();
-    EditRepeatYear->setText(typed[0]);
-    const auto cities = ListBoxCity->findItems(city, Qt::MatchExactly);
-    if (cities.isEmpty())
-        return;
-    selectRow(ListBoxCity, ListBoxCity->row(cities.first()));
-    ListBoxCityClick();
-    // A city that picks P from a list keeps the user's P when it lists it.
-    if (ComboBoxRepeatYear->isVisibleTo(this)) {
-        const int period = ComboBoxRepeatYear->findText(typed[0]);
-        if (period >= 0) {
-            const QSignalBlocker blocker(ComboBoxRepeatYear);
-            ComboBoxRepeatYear->setCurrentIndex(period);
-            EditRepeatYear->setText(typed[0]);
-        }
-    }
-    for (int item = 0; item < ComboBoxFormulaInCity->count(); ++item) {
-        const TFormulaObject *formula = m_session.formulaAt(item);
-        if (formula && formula->id == id) {
-            {
-                const QSignalBlocker blocker(ComboBoxFormulaInCity);
-                ComboBoxFormulaInCity->setCurrentIndex(item);
-            }
-            ComboBoxFormulaInCityChange();
-            return;
-        }
-    }
 }
 
 void TFormStormCalc::Menu_DelCurrentFormulaClick()
 {
-    const int item = ComboBoxFormulaInCity->currentIndex();
     const TFormulaObject *formula = CurrentFormula();
-    if (!formula || !m_session.isMaintainable(item))
+    if (!formula || !m_presenter.canChangeFormula())
         return;
     const QString question = QStringLiteral("即将删除\"%1-%2 %3\"\r\n%4\r\n是否确定？")
                                  .arg(selectedProvince(),
@@ -142,10 +81,5 @@ void TFormStormCalc::Menu_DelCurrentFormulaClick()
     if (!MessageBoxes::ask(this, question))
         return;
 
-    const QString id = formula->id;
-    TCustomFormulaLines &lines = m_session.customLines();
-    lines.RemoveCustomFormula(id);
-    if (id.toLongLong() < TCustomFormulaLines::CatalogueIdLimit)
-        lines.HideCatalogueFormula(id);
-    ListBoxProvinceClick();
+    m_presenter.deleteCurrentFormula();
 }

@@ -5,8 +5,6 @@
 
 #include "MessageBoxes.h"
 
-#include <OmbrolexBuildConfig.h>
-
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -16,7 +14,7 @@
 
 bool TFormStormCalc::OpenFormulaDatabase()
 {
-    const auto result = m_session.openCatalogue(QByteArray(BuildConfig::DatabasePassword));
+    const auto result = m_session.openCatalogue();
     switch (result.status) {
     case TFormulaDatabase::OpenStatus::FileMissing:
         MessageBoxes::showErrorWithCaption(this, QStringLiteral("信息"), result.userMessage());
@@ -33,77 +31,18 @@ bool TFormStormCalc::OpenFormulaDatabase()
     case TFormulaDatabase::OpenStatus::Opened:
         break;
     }
-    {
-        const QSignalBlocker blocker(ListBoxProvince);
-        ListBoxProvince->clear();
-        ListBoxProvince->addItems(m_session.provinceNames());
-    }
-    if (ListBoxProvince->count() > 0) {
-        selectRow(ListBoxProvince, 0);
-        ListBoxProvinceClick();
-    }
+    m_presenter.showCatalogue();
     return true;
 }
 
 void TFormStormCalc::ListBoxProvinceClick()
 {
-    if (ListBoxProvince->count() == 0)
-        return;
-    if (ListBoxProvince->currentRow() < 0)
-        selectRow(ListBoxProvince, 0);
-    const QString province = ListBoxProvince->currentItem()->text();
-    const QStringList cities = m_session.cityNames(province);
-    {
-        const QSignalBlocker blocker(ListBoxCity);
-        ListBoxCity->clear();
-        ListBoxCity->addItems(cities);
-    }
-    // No city: the formula box keeps the previous city's content.
-    if (ListBoxCity->count() > 0) {
-        selectRow(ListBoxCity, 0);
-        ListBoxCityClick();
-    }
+    m_presenter.clickProvince(ListBoxProvince->currentRow());
 }
 
 void TFormStormCalc::ListBoxCityClick()
 {
-    if (ListBoxCity->count() == 0)
-        return;
-    if (ListBoxCity->currentRow() < 0)
-        selectRow(ListBoxCity, 0);
-    const QString province = selectedProvince();
-    const QString city = ListBoxCity->currentItem()->text();
-
-    const QSignalBlocker formulaBoxBlocker(ComboBoxFormulaInCity);
-    ComboBoxFormulaInCity->clear();
-    const TCoreSession::LoadedCity &contents = m_session.loadCity(province, city);
-    ComboBoxFormulaInCity->addItems(contents.items);
-    // Selected only at the end: a load that fails before leaves no selection.
-    ComboBoxFormulaInCity->setCurrentIndex(-1);
-
-    ComboBoxRepeatYear->hide();
-    EditRepeatYear->show();
-    enableFormulaCommands();
-    Label_Notice->setText(contents.notice);
-
-    if (contents.calculationType == TCalculationType::ConditionsWithPeriodList) {
-        const QSignalBlocker blocker(ComboBoxRepeatYear);
-        ComboBoxRepeatYear->clear();
-        ComboBoxRepeatYear->addItems(m_session.repeatYears());
-        if (ComboBoxRepeatYear->count() > 0) {
-            ComboBoxRepeatYear->setCurrentIndex(0);
-            EditRepeatYear->setText(ComboBoxRepeatYear->itemText(0));
-        }
-        ComboBoxRepeatYear->setGeometry(EditRepeatYear->x(), EditRepeatYear->y(), EditRepeatYear->width(),
-                                        ComboBoxRepeatYear->height());
-        ComboBoxRepeatYear->show();
-        EditRepeatYear->hide();
-    }
-    if (ComboBoxFormulaInCity->count() > 0)
-        ComboBoxFormulaInCity->setCurrentIndex(0);
-    ComboBoxFormulaInCityChange();
-    if (menu_ShowAreaDefine->isChecked())
-        m_areaDefine->ShowAreaDefine(province, city);
+    m_presenter.clickCity(ListBoxCity->currentRow());
 }
 
 void TFormStormCalc::keepListSelection(QListWidget *list)
@@ -116,10 +55,94 @@ void TFormStormCalc::keepListSelection(QListWidget *list)
 
 QString TFormStormCalc::selectedProvince() const
 {
-    return ListBoxProvince->currentItem() ? ListBoxProvince->currentItem()->text() : QString();
+    return m_presenter.province();
 }
 
 QString TFormStormCalc::selectedCity() const
 {
-    return ListBoxCity->currentItem() ? ListBoxCity->currentItem()->text() : QString();
+    return m_presenter.city();
+}
+
+namespace {
+
+// Fills a list with rows only when they changed, so a click keeps its
+// scroll position; the row is selected without running the handler.
+void ShowRows(QListWidget *list, const QStringList &rows, int row)
+{
+    const QSignalBlocker blocker(list);
+    bool same = list->count() == rows.size();
+    for (int i = 0; same && i < rows.size(); ++i)
+        same = list->item(i)->text() == rows.at(i);
+    if (!same) {
+        list->clear();
+        list->addItems(rows);
+    }
+    list->setCurrentRow(row);
+}
+
+} // namespace
+
+void TFormStormCalc::showPresenter(TStormCalcPresenter::Parts parts)
+{
+    using P = TStormCalcPresenter;
+    if (parts & P::Provinces)
+        ShowRows(ListBoxProvince, m_presenter.provinces(), m_presenter.provinceRow());
+    if (parts & P::Cities)
+        ShowRows(ListBoxCity, m_presenter.cities(), m_presenter.cityRow());
+    if (parts & P::Formulas)
+        showCityFormulas();
+    if (parts & P::FormulaItem) {
+        const QSignalBlocker blocker(ComboBoxFormulaInCity);
+        const QStringList &items = m_presenter.formulaItems();
+        if (!items.isEmpty() && ComboBoxFormulaInCity->count() == items.size())
+            ComboBoxFormulaInCity->setItemText(items.size() - 1, items.last());
+        ComboBoxFormulaInCity->setCurrentIndex(m_presenter.formulaItem());
+    }
+    if (parts & P::Inputs) {
+        const std::array<QLineEdit *, 5> boxes = inputBoxes();
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            // Setting the same text would move the cursor of the box typed in.
+            if (boxes[i]->text() != m_presenter.inputTexts()[i])
+                boxes[i]->setText(m_presenter.inputTexts()[i]);
+        }
+        const QSignalBlocker blocker(ComboBoxRepeatYear);
+        ComboBoxRepeatYear->setCurrentIndex(m_presenter.repeatYearRow());
+    }
+    if (parts & P::Commands) {
+        const bool changeable = m_presenter.canChangeFormula();
+        for (QAction *action : {menu_modify, PopupModifyFormula, menu_Del, Menu_DelCurrentFormula})
+            action->setEnabled(changeable);
+        ButtonModify->setEnabled(changeable);
+        ComboBoxFormulaInCity->setEnabled(m_presenter.canPickFormula());
+    }
+    if (parts & P::Outcome)
+        showOutcome();
+}
+
+void TFormStormCalc::showCityFormulas()
+{
+    {
+        const QSignalBlocker blocker(ComboBoxFormulaInCity);
+        ComboBoxFormulaInCity->clear();
+        ComboBoxFormulaInCity->addItems(m_presenter.formulaItems());
+        ComboBoxFormulaInCity->setCurrentIndex(m_presenter.formulaItem());
+    }
+    Label_Notice->setText(m_presenter.notice());
+    if (m_presenter.periodFromList()) {
+        {
+            const QSignalBlocker blocker(ComboBoxRepeatYear);
+            ComboBoxRepeatYear->clear();
+            ComboBoxRepeatYear->addItems(m_presenter.repeatYears());
+            ComboBoxRepeatYear->setCurrentIndex(m_presenter.repeatYearRow());
+        }
+        ComboBoxRepeatYear->setGeometry(EditRepeatYear->x(), EditRepeatYear->y(), EditRepeatYear->width(),
+                                        ComboBoxRepeatYear->height());
+        ComboBoxRepeatYear->show();
+        EditRepeatYear->hide();
+    } else {
+        ComboBoxRepeatYear->hide();
+        EditRepeatYear->show();
+    }
+    if (menu_ShowAreaDefine->isChecked() && !m_presenter.city().isEmpty())
+        m_areaDefine->ShowAreaDefine(m_presenter.province(), m_presenter.city());
 }

@@ -3,9 +3,7 @@
 #include "UnitStormCalc.h"
 
 #include "BalloonHint.h"
-#include "MemoText.h"
 #include "FormulaPanel.h"
-#include "FormulaSource.h"
 #include "InputFields.h"
 
 #include <QApplication>
@@ -79,52 +77,17 @@ bool TFormStormCalc::watchInputKeys(QLineEdit *edit, QEvent *event)
 
 void TFormStormCalc::ComboBoxFormulaInCityChange()
 {
-    enableFormulaCommands();
-    if (ComboBoxFormulaInCity->count() > 0)
-        Recalculate();
+    m_presenter.pickFormula(ComboBoxFormulaInCity->currentIndex());
 }
 
 void TFormStormCalc::ComboBoxRepeatYearChange()
 {
-    EditRepeatYear->setText(ComboBoxRepeatYear->currentText());
-    Recalculate();
+    m_presenter.pickRepeatYear(ComboBoxRepeatYear->currentIndex());
 }
 
 void TFormStormCalc::Recalculate()
 {
-    // A long report keeps its place, so q and Q stay in view while typing.
-    const int scrolled = Memo_Result->verticalScrollBar()->value();
-    Memo_Result->clear();
-    PanelFormula->showFormulaState();
-
-    const std::array<QLineEdit *, 5> boxes = inputBoxes();
-    std::array<QString, 5> texts;
-    for (size_t i = 0; i < boxes.size(); ++i)
-        texts[i] = boxes[i]->text();
-    TInputData input;
-    if (const auto wrong = ReadInputs(texts, input)) {
-        showInputError(boxes[size_t(*wrong)], InputFields()[size_t(*wrong)].label);
-        return;
-    }
-    BalloonHint1->hide();
-    m_balloonBox = nullptr;
-    input.Province = selectedProvince();
-    input.City = selectedCity();
-
-    m_lastOutcome = m_session.calculate(input, ComboBoxFormulaInCity->currentIndex());
-    applyOutcome(m_lastOutcome);
-    if (m_lastOutcome.error) {
-        // A user's formula that fails says where it is written.
-        const QString message = WithFormulaSource(*m_lastOutcome.error, m_lastOutcome.formula, m_session.customLines());
-        if (m_typing) {
-            Memo_Result->setPlainText(QStringLiteral("出错：") + message);
-            return;
-        }
-        // The panel may already show the new formula; the memo stays empty.
-        throw OmbrolexError(message);
-    }
-    Memo_Result->setPlainText(MemoText::of(m_lastOutcome.report));
-    Memo_Result->verticalScrollBar()->setValue(scrolled);
+    m_presenter.recalculate(m_typing);
 }
 
 std::array<QLineEdit *, 5> TFormStormCalc::inputBoxes() const
@@ -132,18 +95,26 @@ std::array<QLineEdit *, 5> TFormStormCalc::inputBoxes() const
     return {EditRepeatYear, EditStormTime, EditFlowK, EditFlowArea, EditRunoffCoefficient};
 }
 
-void TFormStormCalc::applyOutcome(const TCalculationOutcome &outcome)
+void TFormStormCalc::showOutcome()
 {
+    const TCalculationOutcome &outcome = m_presenter.outcome();
+    PanelFormula->showFormulaState();
     if (outcome.composed)
         PanelFormula->showFormula(*outcome.composed);
-    const QSignalBlocker blocker(ComboBoxFormulaInCity);
-    if (outcome.lastItemText && ComboBoxFormulaInCity->count() > 0)
-        ComboBoxFormulaInCity->setItemText(ComboBoxFormulaInCity->count() - 1, *outcome.lastItemText);
-    if (outcome.selectItem)
-        ComboBoxFormulaInCity->setCurrentIndex(*outcome.selectItem);
     if (outcome.panelMessage)
         PanelFormula->showMessage(*outcome.panelMessage);
-    enableFormulaCommands();
+
+    // A long report keeps its place, so q and Q stay in view while typing.
+    const int scrolled = Memo_Result->verticalScrollBar()->value();
+    Memo_Result->setPlainText(m_presenter.report());
+    Memo_Result->verticalScrollBar()->setValue(scrolled);
+
+    if (const auto wrong = m_presenter.wrongInput()) {
+        showInputError(inputBoxes()[size_t(*wrong)], InputFields()[size_t(*wrong)].label);
+    } else {
+        BalloonHint1->hide();
+        m_balloonBox = nullptr;
+    }
 }
 
 void TFormStormCalc::showInputError(QLineEdit *edit, const QString &label)

@@ -13,7 +13,6 @@
 #include "IntensityTable.h"
 #include "IntensityAt.h"
 
-#include <OmbrolexBuildConfig.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -41,7 +40,7 @@ public:
                     [](const QString &text) { return int(text.size()) * 8; })
     {
         m_session.extractCatalogue();
-        m_ready = m_session.openCatalogue(QByteArray(BuildConfig::DatabasePassword)).status
+        m_ready = m_session.openCatalogue().status
             == TFormulaDatabase::OpenStatus::Opened;
         if (!m_ready)
             return;

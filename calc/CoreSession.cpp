@@ -6,6 +6,8 @@
 #include "RepeatYears.h"
 #include "OmbrolexError.h"
 
+#include <OmbrolexBuildConfig.h>
+
 namespace {
 
 // Runs a calculation step, turning an error into the outcome's.
@@ -34,14 +36,14 @@ void TCoreSession::extractCatalogue(const QString &resource)
     m_temporaryDatabase.extract(resource);
 }
 
-TFormulaDatabase::OpenResult TCoreSession::openCatalogue(const QByteArray &password)
+TFormulaDatabase::OpenResult TCoreSession::openCatalogue()
 {
-    return openCatalogueFile(m_temporaryDatabase.path(), password);
+    return openCatalogueFile(m_temporaryDatabase.path());
 }
 
-TFormulaDatabase::OpenResult TCoreSession::openCatalogueFile(const QString &path, const QByteArray &password)
+TFormulaDatabase::OpenResult TCoreSession::openCatalogueFile(const QString &path)
 {
-    const auto result = m_database.open(path, password);
+    const auto result = m_database.open(path, QByteArray(BuildConfig::DatabasePassword));
     if (result.status == TFormulaDatabase::OpenStatus::Opened
         || result.status == TFormulaDatabase::OpenStatus::VersionMismatch)
         reload();
@@ -145,6 +147,48 @@ TCalculationOutcome TCoreSession::calculate(const TInputData &numbers, int selec
     if (outcome.selectItem && *outcome.selectItem == m_formulas.count())
         *outcome.selectItem += m_userFormulas.count();
     return outcome;
+}
+
+std::vector<TFormulaDatabase::CheckValue> TCoreSession::checkValues(const QString &province, const QString &city)
+{
+    return m_database.checkValues(city, province);
+}
+
+std::optional<TFormulaDatabase::AutoCity> TCoreSession::autoCity(const QString &province, const QString &city)
+{
+    return m_database.autoCity(city, province);
+}
+
+TDesignStormCaption TCoreSession::designStormCaption(const TInputData &numbers, int selectedItem)
+{
+    const QString place = m_loadedCity.province + QLatin1Char(' ') + m_loadedCity.city;
+    const bool chosenByProcedure = m_loadedCity.calculationType != TCalculationType::Plain
+                                   && !(selectedItem >= m_formulas.count() && formulaAt(selectedItem));
+    if (chosenByProcedure)
+        return {place, QStringLiteral("按P、t自动选用公式（%1）").arg(m_loadedCity.notice)};
+    const QString item = selectedItem >= 0 && selectedItem < m_loadedCity.items.size()
+                             ? m_loadedCity.items.at(selectedItem).trimmed() : QString();
+    const TCalculationOutcome outcome = calculate(numbers, selectedItem);
+    if (!outcome.formula)
+        return {place, item};
+    return {place, item + QStringLiteral("：") + outcome.formula->A_显示公式};
+}
+
+QString TCoreSession::addFormula(const TCustomFormulaValues &values)
+{
+    return m_customLines.AppendCustomFormula(values);
+}
+
+void TCoreSession::modifyFormula(const QString &id, const TCustomFormulaValues &values)
+{
+    m_customLines.ReplaceCustomFormula(id, values);
+}
+
+void TCoreSession::deleteFormula(const QString &id)
+{
+    m_customLines.RemoveCustomFormula(id);
+    if (id.toLongLong() < TCustomFormulaLines::CatalogueIdLimit)
+        m_customLines.HideCatalogueFormula(id);
 }
 
 TCalculationOutcome CalculateFormula(const TFormulaObject &formula, const TInputData &numbers,

@@ -2,18 +2,22 @@
 // selected city, calculated.
 //
 // A session extracts the embedded catalogue to a private temporary copy,
-// opens it, loads the custom formula file and answers what the lists and the
-// formula box show (provinces, cities, a city's formulas). calculate() runs
-// the recalculation for the loaded city and hands back one outcome: q and Q,
-// the route taken, the formula used, the report, and what the window changes.
-// The main window, ombrolex-calc, the tests and the benchmarks all go through
-// a session; nobody else assembles these pieces.
+// opens it with the build's password, loads the custom formula file and
+// answers what the lists and the formula box show (provinces, cities, a
+// city's formulas). calculate() runs the recalculation for the loaded city
+// and hands back one outcome: q and Q, the route taken, the formula used, the
+// report, and what the window changes. The user's formulas change only
+// through the session's add, modify and delete, which keep the file's rules
+// (user ids, hidden catalogue formulas) in one place. The main window,
+// ombrolex-calc, the tests and the benchmarks all go through a session;
+// nobody else assembles these pieces.
 #pragma once
 
 #include "CalculationContext.h"
 #include "CalculationType.h"
 #include "CatalogueResource.h"
 #include "CustomFormulaFile.h"
+#include "DesignStormCaption.h"
 #include "FormulaDatabase.h"
 #include "FormulaList.h"
 #include "FormulaNavigator.h"
@@ -32,10 +36,11 @@ public:
     // OmbrolexError when it cannot.
     void extractCatalogue(const QString &resource = CatalogueResourcePath);
     const QString &temporaryCataloguePath() const { return m_temporaryDatabase.path(); }
-    // Opens the extracted copy (or, for tests and tools, a given file), then
-    // reloads. Query failures raise OmbrolexError.
-    TFormulaDatabase::OpenResult openCatalogue(const QByteArray &password);
-    TFormulaDatabase::OpenResult openCatalogueFile(const QString &path, const QByteArray &password);
+    // Opens the extracted copy (or, for tests and tools, a given file built
+    // with the same password), then reloads. Query failures raise
+    // OmbrolexError.
+    TFormulaDatabase::OpenResult openCatalogue();
+    TFormulaDatabase::OpenResult openCatalogueFile(const QString &path);
     // Re-reads the catalogue's provinces and the custom file, as after the
     // custom file has changed.
     void reload();
@@ -87,8 +92,30 @@ public:
     // not escape: the outcome carries it with what had happened before it.
     TCalculationOutcome calculate(const TInputData &numbers, int selectedItem);
 
-    TFormulaDatabase &database() { return m_database; }
-    TCustomFormulaLines &customLines() { return m_customLines; }
+    // The published values beside the computed ones, and the procedure row
+    // of an auto-calculation city.
+    std::vector<TFormulaDatabase::CheckValue> checkValues(const QString &province, const QString &city);
+    std::optional<TFormulaDatabase::AutoCity> autoCity(const QString &province, const QString &city);
+
+    // What the design-storm tools name: the place, and the formula shown for
+    // the item (its box text and formula) or the procedure that chooses.
+    TDesignStormCaption designStormCaption(const TInputData &numbers, int selectedItem);
+
+    // The user's formulas. Each change is saved before it is taken; a save
+    // that fails raises OmbrolexError and changes nothing. The lists and the
+    // loaded city show a change after reload() and loadCity().
+    const TCustomFormulaLines &customLines() const { return m_customLines; }
+    // Whether a value can stand in the custom file (no "|", no line break,
+    // no leading double quote, a character its encoding can hold).
+    bool isStorable(const QString &value) const { return m_customLines.isStorable(value); }
+    // Stores a new formula of the user's and returns its id.
+    QString addFormula(const TCustomFormulaValues &values);
+    // Stores the changed version of the formula with the id.
+    void modifyFormula(const QString &id, const TCustomFormulaValues &values);
+    // Deletes the user's formula with the id; a catalogue formula is hidden
+    // for good instead, the catalogue itself never changes.
+    void deleteFormula(const QString &id);
+
     const TTextWidth &textWidth() const { return m_textWidth; }
 
 private:

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "ChicagoHyetograph.h"
+#include "DesignStormCaption.h"
 #include "IntensityTable.h"
 
 #include <QByteArray>
@@ -20,14 +21,6 @@
 #include <QStringList>
 
 using TTextRows = QList<QStringList>;
-
-// What a table is of: the city-list entry and the formula's display text
-// (or the procedure's name).
-struct TDesignStormCaption
-{
-    QString city;
-    QString formula;
-};
 
 // A header row ("历时t(min)", then "P=<period>" per column), then one row per
 // duration: the duration, then the cells (empty where no formula applies).

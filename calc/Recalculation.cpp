@@ -21,6 +21,9 @@ void Recalculate(TCalculationContext &context, int selectedItem)
             return;
         context.Outcome.route = TCalculationRoute::Plain;
         context.CalcReport = ReportHeading + ReportLineEnd;
+        // A parameter that is an expression in P or t (the user's b =
+        // 12.8*P^0.231) is evaluated first, as the editor's trial line does.
+        EvaluateIntervalVariables(context);
         ComposeAndCalculate(context);
     } else {
         switch (city->type()) {

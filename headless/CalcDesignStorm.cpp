@@ -77,18 +77,6 @@ private:
     throw TCalcFailure{CalcExit::NoFormula, NoMatchingFormulaText};
 }
 
-// The formula named in a SWMM series' comment: the selected formula of an
-// ordinary city, the procedure of one that chooses by P and t.
-TDesignStormCaption Caption(TCalcSession &session, const TCalcRequest &request, const TInputData &inputs)
-{
-    if (session.core().loadedCity().calculationType == TCalculationType::Plain) {
-        const TCalculationOutcome outcome = session.core().calculate(inputs, request.formulaNumber - 1);
-        if (outcome.formula)
-            return {request.city, outcome.formula->A_显示公式};
-    }
-    return {request.city, QStringLiteral("按P-t自动计算")};
-}
-
 } // namespace
 
 void WriteIntensityTable(TCalcSession &session, const TCalcRequest &request, const TInputData &inputs,
@@ -131,7 +119,8 @@ void WriteHyetograph(TCalcSession &session, const TCalcRequest &request, const T
     }
     QString text;
     try {
-        text = SwmmTimeseries(hyetograph, SwmmSeriesName(hyetograph), Caption(session, request, inputs));
+        text = SwmmTimeseries(hyetograph, SwmmSeriesName(hyetograph),
+                              session.core().designStormCaption(inputs, request.formulaNumber - 1));
     } catch (const OmbrolexError &error) {
         // Block edges that are not whole minutes: the step the user chose.
         throw TCalcFailure{CalcExit::WrongInput, error.message()};
@@ -144,7 +133,7 @@ void WriteCheckComparison(TCalcSession &session, const TCalcRequest &request, co
 {
     SessionIntensity intensity(session, inputs, request.formulaNumber - 1);
     const std::vector<TFormulaDatabase::CheckValue> checks =
-        session.core().database().checkValues(request.city, request.province);
+        session.core().checkValues(request.province, request.city);
     std::vector<TCheckComparison> comparisons;
     try {
         comparisons = CompareCheckValues(checks, intensity.function());

@@ -4,8 +4,6 @@
 #include "TerminationCleanup.h"
 #include "FormulaSource.h"
 
-#include <OmbrolexBuildConfig.h>
-
 TCalcSession::TCalcSession(const QString &catalogueResource, const QString &customFile, TTextWidth textWidth,
                            std::function<QString(QString)> shownMessage)
     : m_session(customFile, std::move(textWidth)), m_shownMessage(std::move(shownMessage))
@@ -18,7 +16,7 @@ TCalcSession::TCalcSession(const QString &catalogueResource, const QString &cust
     m_session.extractCatalogue(catalogueResource);
     TerminationCleanup::removeOnTermination(m_session.temporaryCataloguePath());
     try {
-        const auto opened = m_session.openCatalogue(QByteArray(BuildConfig::DatabasePassword));
+        const auto opened = m_session.openCatalogue();
         // The window closes quietly on a version mismatch; a script needs to
         // know why nothing came.
         if (opened.status != TFormulaDatabase::OpenStatus::Opened)

@@ -698,7 +698,7 @@ void TestMainWindow::exportedPicturesDecode()
         return TFormStormCalc::SaveDialogResult{out.filePath(typedName), type == entry ? chosenType : 0};
     };
     window->openFile = [&](const QString &name) { opened = name; };
-    window->BMP1Click(entry);
+    window->BMP1Click(TFormStormCalc::PictureType(entry));
     const QString extension = QStringList{u".bmp"_s, u".jpg"_s, u".png"_s}.at(entry - 1);
     QCOMPARE(suggested, u"暴雨强度公式(测试省-甲市-公式一 T1)"_s + extension);
     QCOMPARE(opened, out.filePath(writtenName));
@@ -730,7 +730,7 @@ void TestMainWindow::abandonedExportWritesNothing()
     bool opened = false;
     window->saveDialog = [&](const QString &, int) { return TFormStormCalc::SaveDialogResult{chosenName, chosenType}; };
     window->openFile = [&](const QString &) { opened = true; };
-    window->BMP1Click(3);
+    window->BMP1Click(TFormStormCalc::PictureType::Png);
     QVERIFY(!opened);
     QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }

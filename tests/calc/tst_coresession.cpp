@@ -23,6 +23,9 @@ private Q_SLOTS:
     void errorIsData();
     void formulaByItself_data();
     void formulaByItself();
+    void designStormCaption_data();
+    void designStormCaption();
+    void formulaChanges();
 
 private:
     TCalculationOutcome calculate(const QString &province, const QString &city, double p, double t, int item = 0);
@@ -57,7 +60,7 @@ void TestCoreSession::initTestCase()
     const QString path = BuildProcedureCatalogue(m_catalogue);
     m_session = std::make_unique<TCoreSession>(m_catalogue.folder() + QStringLiteral("/自定义暴雨强度公式.txt"),
                                                TestWidth);
-    QCOMPARE(m_session->openCatalogueFile(path, CatalogueFixture::password()).status,
+    QCOMPARE(m_session->openCatalogueFile(path).status,
              TFormulaDatabase::OpenStatus::Opened);
 }
 
@@ -182,6 +185,61 @@ void TestCoreSession::formulaByItself()
     // The condition is not tested: the formula answers wherever it evaluates.
     formula.A_condition = QStringLiteral("P>100");
     QVERIFY(std::abs(StormIntensity(formula, 5, 20) - q) < 1e-9 * q);
+}
+
+void TestCoreSession::designStormCaption_data()
+{
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("formula");
+
+    QTest::newRow("an ordinary city names its item and formula")
+        << "北京" << "北京 北京" << "公式一：q=2011(1+0.811lgP)/(t+8)^0.711 (L/s.ha)";
+    QTest::newRow("a city that chooses by P and t names the procedure")
+        << "条件市" << "某省 条件市" << "按P、t自动选用公式（共包括2个公式 [按P-t自动计算]）";
+}
+
+void TestCoreSession::designStormCaption()
+{
+    QFETCH(QString, city);
+    QFETCH(QString, place);
+    QFETCH(QString, formula);
+    const QString province = city == QStringLiteral("北京") ? QStringLiteral("北京") : Province;
+    m_session->loadCity(province, city);
+    TInputData input = IntensityInputs(5, 20);
+    input.Province = province;
+    input.City = city;
+    const TDesignStormCaption caption = m_session->designStormCaption(input, 0);
+    QCOMPARE(caption.city, place);
+    QCOMPARE(caption.formula, formula);
+}
+
+void TestCoreSession::formulaChanges()
+{
+    CatalogueFixture catalogue;
+    const QString path = BuildProcedureCatalogue(catalogue);
+    TCoreSession session(catalogue.folder() + QStringLiteral("/自定义暴雨强度公式.txt"), TestWidth);
+    QCOMPARE(session.openCatalogueFile(path).status, TFormulaDatabase::OpenStatus::Opened);
+    const QString beijing = QStringLiteral("北京");
+    QCOMPARE(session.loadCity(beijing, beijing).items.size(), 2);
+    const QString catalogueId = session.formulaAt(0)->id;
+
+    const TCustomFormulaValues values{QStringLiteral("四川"), QStringLiteral("成都"), 4369, QStringLiteral("2806"),
+                                      QStringLiteral("0.803"), {}, QStringLiteral("12.8"), QStringLiteral("0.768")};
+    const QString id = session.addFormula(values);
+    QCOMPARE(id, QStringLiteral("50001"));
+    session.reload();
+    QVERIFY(session.provinceNames().contains(QStringLiteral("四川")));
+
+    // Deleting the user's formula removes it; deleting a catalogue formula
+    // hides it.
+    session.deleteFormula(id);
+    session.deleteFormula(catalogueId);
+    session.reload();
+    QVERIFY(!session.provinceNames().contains(QStringLiteral("四川")));
+    QCOMPARE(session.loadCity(beijing, beijing).items.size(), 1);
+    QVERIFY(session.formulaAt(0)->id != catalogueId);
+    QCOMPARE(session.customLines().hiddenIds(), QStringList{catalogueId});
 }
 
 QTEST_GUILESS_MAIN(TestCoreSession)

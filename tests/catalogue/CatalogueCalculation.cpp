@@ -4,7 +4,6 @@
 #include "InputFields.h"
 #include "OmbrolexError.h"
 
-#include <OmbrolexBuildConfig.h>
 
 namespace {
 
@@ -31,7 +30,7 @@ ShippedCatalogue::ShippedCatalogue()
     : m_session(m_programFolder.filePath(QStringLiteral("自定义暴雨强度公式.txt")), CharacterCountWidth)
 {
     m_session.extractCatalogue(CatalogueResourcePath);
-    const auto opened = m_session.openCatalogue(QByteArray(BuildConfig::DatabasePassword));
+    const auto opened = m_session.openCatalogue();
     if (opened.status != TFormulaDatabase::OpenStatus::Opened)
         throw OmbrolexError(QStringLiteral("the embedded catalogue did not open: ") + opened.errorMessage);
 }

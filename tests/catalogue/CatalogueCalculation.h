@@ -26,7 +26,6 @@ public:
     ShippedCatalogue();
 
     TCoreSession &session() { return m_session; }
-    TFormulaDatabase &database() { return m_session.database(); }
     // Every (province, city) pair of the province and city lists.
     std::vector<std::pair<QString, QString>> cities();
 

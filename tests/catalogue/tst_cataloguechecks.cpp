@@ -273,7 +273,7 @@ void TestCatalogueChecks::publishedValueByItsOwnFormula_data()
     // itself; elsewhere Recalculate already ends in that formula.
     AddCheckValueColumns();
     for (const CheckValue &check : ReadCheckValues()) {
-        const auto entry = m_catalogue->database().autoCity(check.city, check.province);
+        const auto entry = m_catalogue->session().autoCity(check.province, check.city);
         if (entry && entry->calc_type == 3)
             AddCheckValueRow(check);
     }

@@ -195,7 +195,7 @@ void TestDesignStormCatalogue::publishedValuesBesideComputed()
     QFETCH(QString, city);
     QFETCH(double, tolerancePercent);
 
-    const auto checks = m_catalogue->database().checkValues(city, province);
+    const auto checks = m_catalogue->session().checkValues(province, city);
     QVERIFY(!checks.empty());
     CityCalculation calculation(*m_catalogue, province, city);
     const auto comparisons = CompareCheckValues(checks, calculation.intensityAt());

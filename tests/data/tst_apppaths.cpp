@@ -206,9 +206,9 @@ void TestAppPaths::customFormulaOfReadOnlyProgramSurvivesRestart()
                                       QStringLiteral("0.887"), {}, QStringLiteral("11.23"), QStringLiteral("0.658")};
     {
         TCoreSession session(paths.CustomFormulaPath, TestWidth);
-        QCOMPARE(session.openCatalogueFile(cataloguePath, CatalogueFixture::password()).status,
+        QCOMPARE(session.openCatalogueFile(cataloguePath).status,
                  TFormulaDatabase::OpenStatus::Opened);
-        QCOMPARE(session.customLines().AppendCustomFormula(values), QStringLiteral("50001"));
+        QCOMPARE(session.addFormula(values), QStringLiteral("50001"));
     }
     QVERIFY(QFileInfo::exists(m_root->filePath(QStringLiteral("data/nubexora/Hyetora/")) + CustomFileName));
 
@@ -216,7 +216,7 @@ void TestAppPaths::customFormulaOfReadOnlyProgramSurvivesRestart()
                                             m_root->filePath(QStringLiteral("data")))
                                .CustomFormulaPath,
                            TestWidth);
-    QCOMPARE(restarted.openCatalogueFile(cataloguePath, CatalogueFixture::password()).status,
+    QCOMPARE(restarted.openCatalogueFile(cataloguePath).status,
              TFormulaDatabase::OpenStatus::Opened);
     QVERIFY(restarted.provinceNames().contains(QStringLiteral("湖北")));
     QCOMPARE(restarted.cityNames(QStringLiteral("湖北")), QStringList{QStringLiteral("武汉")});

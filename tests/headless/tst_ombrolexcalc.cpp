@@ -14,7 +14,6 @@
 #include "IntensityTable.h"
 #include "FormulaNavigator.h"
 
-#include <OmbrolexBuildConfig.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -53,7 +52,7 @@ public:
         : m_session(customFile, [](const QString &text) { return int(text.size()) * 8; })
     {
         m_session.extractCatalogue();
-        m_opened = m_session.openCatalogue(QByteArray(BuildConfig::DatabasePassword)).status
+        m_opened = m_session.openCatalogue().status
                    == TFormulaDatabase::OpenStatus::Opened;
     }
 
@@ -73,6 +72,12 @@ public:
         input.A_降雨历时 = duration;
         const TCalculationOutcome outcome = m_session.calculate(input, 0);
         return outcome.numbers ? QString::number(outcome.numbers->reportedQ, 'f', 3) : QString();
+    }
+    // What the design-storm tools name for the city's first item.
+    TDesignStormCaption caption(const QString &province, const QString &city)
+    {
+        m_session.loadCity(province, city);
+        return m_session.designStormCaption(inputs(province, city), 0);
     }
     TCoreSession &session() { return m_session; }
 
@@ -551,7 +556,7 @@ void TestOmbrolexCalc::designStorm_data()
         << CityArguments(guangdong, guangzhou)
                + QStringList{u"--hyetograph"_s, u"-P"_s, u"10"_s, u"--duration"_s, u"60"_s, u"--step"_s, u"1"_s,
                              u"--format"_s, u"swmm"_s}
-        << SwmmTimeseries(guangzhouStorm, SwmmSeriesName(guangzhouStorm), {guangzhou, u"按P-t自动计算"_s})
+        << SwmmTimeseries(guangzhouStorm, SwmmSeriesName(guangzhouStorm), m_numbers->caption(guangdong, guangzhou))
                .replace(u'\n', Crlf);
     QTest::newRow("hyetograph of a 深圳 zone with the peak in the middle")
         << CityArguments(guangdong, shenzhen)
@@ -563,7 +568,7 @@ void TestOmbrolexCalc::designStorm_data()
     QTest::newRow("checks of a 深圳 zone")
         << CityArguments(guangdong, shenzhen) + QStringList{u"--checks"_s}
         << CsvText(CheckComparisonRows(CompareCheckValues(
-                       m_numbers->session().database().checkValues(shenzhen, guangdong),
+                       m_numbers->session().checkValues(guangdong, shenzhen),
                        m_numbers->intensityAt(guangdong, shenzhen))),
                    Crlf);
     QTest::newRow("checks of a city without published values: the header alone")
