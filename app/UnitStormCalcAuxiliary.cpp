@@ -46,11 +46,12 @@ void TFormStormCalc::connectAuxiliary()
         });
     }
     connect(Menu_CheckUpdate, &QAction::triggered, this, [this] { guarded([this] { Menu_CheckUpdateClick(); }); });
-    // After a formula is stored with sharing ticked: the package carries the
-    // whole custom file as it now is.
-    shareFormula = [this](const TFormAddModifyFormula &editor, const QString &) {
+    // After a formula is stored with sharing ticked: the package carries that
+    // formula's line only, never the user's other formulas.
+    shareFormula = [this](const TFormAddModifyFormula &editor, const QString &id) {
         const TFormAddModifyFormula::ShareData data = editor.shareData();
-        ShareFormulaWithProgress(this, {QString(), data.memo, data.source, data.files, m_session.customLines().lines()},
+        ShareFormulaWithProgress(this, {QString(), data.memo, data.source, data.files,
+                                        SharedFormulaLines(m_session.customLines().lines(), id)},
                                  m_paths.OptionsIniPath);
     };
     connect(Menu_help1, &QAction::triggered, this, [this] { guarded([this] { OpenUserManual(m_paths.AppDir); }); });

@@ -6,10 +6,14 @@
 //   package RELEASEDIR ZIP [--program NAME]
 //                                       update.zip from the release folder with
 //                                       its update.ini (NAME listed first)
-//   sign KEYFILE ZIP VERSION            ZIP.sig for that version
+//   sign KEYFILE ZIP VERSION            ZIP.sig for that version, which must be
+//                                       newer than the last one signed with the
+//                                       key (kept in KEYFILE.last-version)
 //   response VERSION ZIPURL [NOTE...]   the text the update endpoint answers
 #include "OmbrolexError.h"
+#include "UpdateCheckResponse.h"
 #include "UpdateSignature.h"
+#include "UserOwnFiles.h"
 #include "ZipArchiveWriter.h"
 
 #include <QCoreApplication>
@@ -59,6 +63,12 @@ int package(const QString &releaseDir, const QString &zipPath, const QString &pr
     if (!QFileInfo(releaseDir).isDir())
         throw OmbrolexError(QStringLiteral("%1 is not a folder").arg(releaseDir));
     QList<TZipEntrySource> entries = FolderZipEntries(releaseDir, zipPath);
+    // An update that carried them would overwrite every user's own.
+    for (const TZipEntrySource &entry : entries) {
+        if (IsUserOwnFile(entry.name))
+            throw OmbrolexError(QStringLiteral("%1 holds %2, a file of the user's own; remove it from the release folder")
+                                    .arg(releaseDir, entry.name));
+    }
     entries.removeIf([](const TZipEntrySource &entry) { return entry.name.compare(u"update.ini", Qt::CaseInsensitive) == 0; });
     if (!program.isEmpty()) {
         const auto found = std::find_if(entries.begin(), entries.end(),
@@ -89,13 +99,44 @@ int package(const QString &releaseDir, const QString &zipPath, const QString &pr
     return 0;
 }
 
+// The version last signed with a key, kept beside it: the installed programs
+// refuse a version that is not newer than theirs, so signing one would only
+// help an attacker replay an old package, and a slip such as 1.9 after 1.10
+// (smaller as a number) would strand every user.
+QString lastVersionPath(const QString &keyFile)
+{
+    return keyFile + QStringLiteral(".last-version");
+}
+
+void checkNewerThanLastSigned(const QString &keyFile, const QString &version)
+{
+    double number = 0;
+    if (!ParseVersionNumber(version, &number))
+        throw OmbrolexError(QStringLiteral("%1 is no version number (a decimal number such as 1.11)").arg(version));
+    QFile record(lastVersionPath(keyFile));
+    if (!record.exists())
+        return;
+    if (!record.open(QIODevice::ReadOnly))
+        throw OmbrolexError(QStringLiteral("cannot read %1: %2").arg(record.fileName(), record.errorString()));
+    const QString last = QString::fromUtf8(record.readAll()).trimmed();
+    double lastNumber = 0;
+    if (!ParseVersionNumber(last, &lastNumber))
+        throw OmbrolexError(QStringLiteral("%1 holds no version number; mend it by hand").arg(record.fileName()));
+    if (!(number > lastNumber))
+        throw OmbrolexError(QStringLiteral("version %1 is not newer than %2, the last version signed with this key; "
+                                           "versions compare as decimal numbers (1.9 > 1.10), see docs/publishing.md")
+                                .arg(version, last));
+}
+
 int sign(const QString &keyFile, const QString &zipPath, const QString &version)
 {
+    checkNewerThanLastSigned(keyFile, version);
     QFile key(keyFile);
     if (!key.open(QIODevice::ReadOnly))
         throw OmbrolexError(QStringLiteral("cannot read %1: %2").arg(keyFile, key.errorString()));
     const TUpdateSignature signature = SignUpdatePackage(zipPath, version, key.readAll().trimmed());
     save(zipPath + QStringLiteral(".sig"), signature.toText());
+    save(lastVersionPath(keyFile), version.toUtf8() + '\n');
     std::printf("%s.sig: version %s, sha256 %s\n", qPrintable(zipPath), qPrintable(version),
                 signature.sha256Hex.constData());
     return 0;

@@ -8,7 +8,11 @@
 #include <QFileInfo>
 #include <QHttpMultiPart>
 
-TFormulaUpload::TFormulaUpload(QObject *parent) : QObject(parent) {}
+TFormulaUpload::TFormulaUpload(QObject *parent) : QObject(parent)
+{
+    m_transfer.setDeadline(DefaultDeadlineMs);
+    m_transfer.setMaximumBytes(MaximumReplyBytes);
+}
 
 void TFormulaUpload::start(const QString &packagePath, const QUrl &url)
 {

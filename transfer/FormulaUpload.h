@@ -6,7 +6,8 @@
 // file name with content type "application/zip". No header, field or
 // credential of our own is added; a fresh client (and cookie jar) serves each
 // upload. Unlike a plain blocking client it gives up on a server that stops
-// answering, after a time-out the caller chooses.
+// answering, after a time-out the caller chooses, on one that has not
+// finished by the deadline, and on a reply longer than a message box holds.
 #pragma once
 
 #include "FreshTransfer.h"
@@ -21,10 +22,13 @@ class TFormulaUpload : public QObject
 
 public:
     static constexpr int DefaultTransferTimeoutMs = 60000;
+    static constexpr int DefaultDeadlineMs = 5 * 60 * 1000;
+    static constexpr qint64 MaximumReplyBytes = 64 * 1024;
 
     explicit TFormulaUpload(QObject *parent = nullptr);
 
     void setTransferTimeout(int milliseconds) { m_transfer.setTransferTimeout(milliseconds); }
+    void setDeadline(int milliseconds) { m_transfer.setDeadline(milliseconds); }
 
     // Throws OmbrolexError when the package cannot be opened; otherwise the
     // result arrives as finished() or failed().

@@ -16,6 +16,8 @@ THttpTransfer *TFreshTransfer::renew()
     m_transfer = new THttpTransfer(m_owner);
     m_transfer->setUserAgent(m_userAgent);
     m_transfer->setTransferTimeout(m_transferTimeoutMs);
+    m_transfer->setDeadline(m_deadlineMs);
+    m_transfer->setMaximumBytes(m_maximumBytes);
     return m_transfer;
 }
 

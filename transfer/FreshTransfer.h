@@ -1,6 +1,6 @@
 // The one HTTP request a sharing or update step has running: each request
 // gets a fresh THttpTransfer (and with it a fresh cookie jar) with the step's
-// User-Agent and time-out, and the one before is let go without being heard
+// User-Agent, time-out, deadline and size limit, and the one before is let go without being heard
 // from again. Also RunToEnd, which blocks on such a step for callers that
 // want its result or an exception.
 #pragma once
@@ -23,6 +23,9 @@ public:
     TFreshTransfer(QObject *owner, int transferTimeoutMs, QByteArray userAgent = {});
 
     void setTransferTimeout(int milliseconds) { m_transferTimeoutMs = milliseconds; }
+    void setDeadline(int milliseconds) { m_deadlineMs = milliseconds; }
+    void setMaximumBytes(qint64 bytes) { m_maximumBytes = bytes; }
+    int deadline() const { return m_deadlineMs; }
 
     // Deleted later, not now: the request before may be the one whose signal
     // is being handled.
@@ -37,6 +40,8 @@ private:
     QObject *m_owner;
     QByteArray m_userAgent;
     int m_transferTimeoutMs;
+    int m_deadlineMs = 0;
+    qint64 m_maximumBytes = 0;
     THttpTransfer *m_transfer = nullptr;
 };
 

@@ -1,15 +1,32 @@
 #include "HttpTransfer.h"
 
+#include "AddressEncoding.h"
+
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 THttpTransfer::THttpTransfer(QObject *parent)
-    : TTransferJob(parent), m_manager(new QNetworkAccessManager(this))
+    : TTransferJob(parent), m_manager(new QNetworkAccessManager(this)), m_deadline(new QTimer(this))
 {
     m_manager->setCookieJar(new QNetworkCookieJar(m_manager));
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, [this] {
+        m_deadlinePassed = true;
+        breakOff();
+    });
+}
+
+QString ByteCountText(qint64 bytes)
+{
+    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
+        return QStringLiteral("%1 MB").arg(bytes / (1024 * 1024));
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return QStringLiteral("%1 KB").arg(bytes / 1024);
+    return QStringLiteral("%1 字节").arg(bytes);
 }
 
 THttpTransfer::~THttpTransfer()
@@ -23,7 +40,7 @@ THttpTransfer::~THttpTransfer()
 QNetworkRequest THttpTransfer::request(const QUrl &url) const
 {
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(m_transferTimeoutMs);
     if (!m_userAgent.isEmpty())
         request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
@@ -51,6 +68,14 @@ void THttpTransfer::start(QNetworkReply *reply)
     m_errorMessage.clear();
     m_cancelRequested = false;
     m_sinkFailed = false;
+    m_tooLarge = false;
+    m_deadlinePassed = false;
+    m_refusedRedirect.clear();
+    m_received = 0;
+    if (m_deadlineMs > 0)
+        m_deadline->start(m_deadlineMs);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &THttpTransfer::checkAnnouncedSize);
+    connect(reply, &QNetworkReply::redirected, this, &THttpTransfer::checkRedirect);
     connect(reply, &QNetworkReply::readyRead, this, &THttpTransfer::readAvailable);
     connect(reply, &QNetworkReply::downloadProgress, this, &THttpTransfer::progress);
     connect(reply, &QNetworkReply::finished, this, &THttpTransfer::onFinished);
@@ -61,6 +86,14 @@ void THttpTransfer::readAvailable()
     if (!m_reply || !m_reply->isOpen())
         return;
     const QByteArray chunk = m_reply->readAll();
+    if (m_tooLarge)
+        return;
+    m_received += chunk.size();
+    if (m_maximumBytes > 0 && m_received > m_maximumBytes) {
+        m_tooLarge = true;
+        breakOff();
+        return;
+    }
     if (!m_sink) {
         m_body += chunk;
         return;
@@ -71,6 +104,38 @@ void THttpTransfer::readAvailable()
         m_sinkFailed = true;
         m_reply->abort();
     }
+}
+
+void THttpTransfer::checkAnnouncedSize()
+{
+    if (!m_reply || m_maximumBytes <= 0)
+        return;
+    bool known = false;
+    const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    if (known && announced > m_maximumBytes) {
+        m_tooLarge = true;
+        breakOff();
+    }
+}
+
+void THttpTransfer::checkRedirect(const QUrl &target)
+{
+    if (!m_reply)
+        return;
+    const bool downgrade = m_reply->url().scheme().compare(u"https", Qt::CaseInsensitive) == 0
+                           && target.scheme().compare(u"https", Qt::CaseInsensitive) != 0;
+    if (downgrade || !IsPermittedTransferUrl(target)) {
+        m_refusedRedirect = target;
+        breakOff();
+        return;
+    }
+    emit m_reply->redirectAllowed();
+}
+
+void THttpTransfer::breakOff()
+{
+    if (m_reply && m_reply->isRunning())
+        m_reply->abort();
 }
 
 void THttpTransfer::cancel()
@@ -88,6 +153,7 @@ void THttpTransfer::onFinished()
         return;
     readAvailable();
     reply->deleteLater();
+    m_deadline->stop();
 
     if (m_cancelRequested) {
         end(Outcome::Cancelled);
@@ -104,6 +170,13 @@ void THttpTransfer::onFinished()
 QString THttpTransfer::describeFailure() const
 {
     const QNetworkReply *reply = m_reply;
+    if (m_tooLarge)
+        return QStringLiteral("服务器发来的数据超过了允许的 %1，已中止").arg(ByteCountText(m_maximumBytes));
+    if (m_deadlinePassed)
+        return QStringLiteral("服务器在 %1 秒内没有传完，连接已断开").arg(m_deadlineMs / 1000.0);
+    if (!m_refusedRedirect.isEmpty())
+        return QStringLiteral("服务器把请求转到了不安全的地址“%1”，已中止")
+            .arg(m_refusedRedirect.toDisplayString());
     if (m_sinkFailed)
         return QStringLiteral("收到的数据无法写入文件：%1").arg(m_sink->errorString());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -7,39 +7,25 @@
 
 namespace {
 
-bool removeFolder(const QString &path)
+QString folderTemplate(const QString &baseFolder)
 {
-    QDir folder(path);
-    return !folder.exists() || folder.removeRecursively();
+    const QFileInfo base(baseFolder);
+    const QString longForm = base.canonicalFilePath().isEmpty() ? base.absoluteFilePath() : base.canonicalFilePath();
+    return QDir(longForm).filePath(QStringLiteral("formula_share-XXXXXX"));
 }
 
 } // namespace
 
-QString TShareFolder::folderIn(const QString &baseFolder)
+TShareFolder::TShareFolder(const QString &baseFolder) : m_folder(folderTemplate(baseFolder))
 {
-    const QFileInfo base(baseFolder);
-    const QString longForm = base.canonicalFilePath().isEmpty() ? base.absoluteFilePath() : base.canonicalFilePath();
-    return QDir(longForm).filePath(QStringLiteral("formula_share")) + u'/';
-}
-
-TShareFolder::TShareFolder(const QString &baseFolder) : m_path(folderIn(baseFolder))
-{
-    if (!removeFolder(m_path))
-        throw OmbrolexError(QStringLiteral("无法清除上次分享留下的临时文件夹“%1”，请关闭正在使用其中文件的程序后重试")
-                                .arg(QDir::toNativeSeparators(m_path)));
-    if (!QDir().mkpath(m_path))
-        throw OmbrolexError(QStringLiteral("无法创建分享用的临时文件夹“%1”").arg(QDir::toNativeSeparators(m_path)));
-}
-
-TShareFolder::~TShareFolder()
-{
-    if (!m_removed)
-        removeFolder(m_path);
+    if (!m_folder.isValid())
+        throw OmbrolexError(QStringLiteral("无法创建分享用的临时文件夹（%1）：%2")
+                                .arg(QDir::toNativeSeparators(baseFolder), m_folder.errorString()));
+    m_path = m_folder.path() + u'/';
 }
 
 void TShareFolder::remove()
 {
-    m_removed = true;
-    if (!removeFolder(m_path))
+    if (!m_folder.remove())
         throw OmbrolexError(QStringLiteral("分享用的临时文件夹“%1”无法删除").arg(QDir::toNativeSeparators(m_path)));
 }

@@ -1,21 +1,23 @@
-// The share folder "formula_share" in the temporary folder, which exists only
-// while one share package is built and sent.
+// The share folder: a fresh, private folder ("formula_share-XXXXXX", owner
+// only) in the temporary folder, made for one share package and gone after
+// it was sent.
 //
-// Making one removes whatever an interrupted earlier share left there and
-// creates the folder empty; destroying it removes the folder with everything
-// in it, whatever happened in between. remove() does the same at the normal
-// end of a share and reports a failure.
+// A new name every time, never a fixed one: a fixed name in a folder every
+// user can write could be taken beforehand by someone else's folder or by a
+// link to another folder, whose contents a clean-up would then delete.
+// Destroying it removes the folder with everything in it, whatever happened
+// in between; remove() does the same at the normal end of a share and
+// reports a failure.
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
 
 class TShareFolder
 {
 public:
-    // baseFolder: the temporary folder, taken in its long (canonical) form.
-    // Throws OmbrolexError when the folder cannot be cleared or made.
+    // Throws OmbrolexError when the folder cannot be made.
     explicit TShareFolder(const QString &baseFolder);
-    ~TShareFolder();
 
     TShareFolder(const TShareFolder &) = delete;
     TShareFolder &operator=(const TShareFolder &) = delete;
@@ -26,9 +28,7 @@ public:
     // Throws OmbrolexError when the folder cannot be removed.
     void remove();
 
-    static QString folderIn(const QString &baseFolder);
-
 private:
+    QTemporaryDir m_folder;
     QString m_path;
-    bool m_removed = false;
 };

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QStringEncoder>
 
@@ -26,6 +27,59 @@ QByteArray ShareInfoFileBytes(const TShareRequest &request)
         text += line + QStringLiteral("\r\n");
     QStringEncoder encoder("GBK");
     return encoder.encode(text);
+}
+
+QStringList SharedFormulaLines(const QStringList &customLines, const QString &id)
+{
+    const QString wanted = id.trimmed();
+    for (auto it = customLines.crbegin(); it != customLines.crend(); ++it) {
+        if (!wanted.isEmpty() && it->section(u'|', 0, 0).trimmed() == wanted)
+            return {*it};
+    }
+    throw OmbrolexError(QStringLiteral("要分享的公式 %1 不在自定义公式文件中，没有发送").arg(wanted));
+}
+
+namespace {
+
+QString sizeText(qint64 bytes)
+{
+    if (bytes < 1024)
+        return QStringLiteral("%1 字节").arg(bytes);
+    if (bytes < 1024 * 1024)
+        return QStringLiteral("%1 KB").arg(double(bytes) / 1024, 0, 'f', 1);
+    return QStringLiteral("%1 MB").arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
+}
+
+} // namespace
+
+QString ShareConfirmationText(const TShareRequest &request)
+{
+    QString text = QStringLiteral("分享将把以下内容发送给发布者：\n\n");
+    for (const QString &line : request.customFormulaLines)
+        text += QStringLiteral("公式：%1\n").arg(line);
+    if (!request.contactPhone.isEmpty())
+        text += QStringLiteral("手机：%1\n").arg(request.contactPhone);
+    text += QStringLiteral("留言：%1\n").arg(request.message);
+    text += QStringLiteral("出处：%1\n").arg(request.source);
+
+    // As the package will hold them: existing files, a later one of the same
+    // name in place of an earlier one.
+    QStringList names;
+    QHash<QString, qint64> sizes;
+    for (const QString &attachment : request.attachments) {
+        const QFileInfo file(attachment);
+        if (!file.isFile())
+            continue;
+        if (!sizes.contains(file.fileName()))
+            names << file.fileName();
+        sizes.insert(file.fileName(), file.size());
+    }
+    if (names.isEmpty())
+        text += QStringLiteral("附件：无\n");
+    for (const QString &name : names)
+        text += QStringLiteral("附件：%1（%2）\n").arg(name, sizeText(sizes.value(name)));
+    text += QStringLiteral("\n自定义公式文件中的其他公式不会发送。确定发送吗？");
+    return text;
 }
 
 QString SharePackageFileName(const QString &contactPhone)

@@ -2,8 +2,9 @@
 // them in the share folder, and the whole share procedure that sends it.
 //
 // The info file is GBK text with CR LF after every line: the contact phone,
-// the message, the source, then every line of the custom formula file
-// unchanged. Attachments that exist are copied under their own names (a
+// the message, the source, then the lines of the custom formula file the
+// request carries unchanged: the shared formula's line alone (SharedFormulaLines),
+// never the user's other formulas. Attachments that exist are copied under their own names (a
 // later one of the same name wins); missing ones are left out silently. The
 // package is named after the contact phone and holds every file of the share
 // folder as it stood before the package was made. ShareFormula runs the
@@ -23,6 +24,16 @@ struct TShareRequest
     QStringList attachments;    // full paths, in list order
     QStringList customFormulaLines;
 };
+
+// The line of the custom file that stores formula id (the last one, as the
+// file reads), as the one line a share sends. Throws OmbrolexError when the
+// file holds no line of that id.
+QStringList SharedFormulaLines(const QStringList &customLines, const QString &id);
+
+// What the user is asked before anything is sent: the formula's line, the
+// phone number when there is one, the message, the source and each
+// attachment that will go with its size.
+QString ShareConfirmationText(const TShareRequest &request);
 
 // The info file's bytes.
 QByteArray ShareInfoFileBytes(const TShareRequest &request);

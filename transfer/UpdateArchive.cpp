@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <zip.h>
@@ -22,6 +23,14 @@ zip_t *zipOf(void *archive) { return static_cast<zip_t *>(archive); }
     throw OmbrolexError(QStringLiteral("更新包无法安装：%1").arg(reason));
 }
 
+QString unpackedTooLarge(qint64 limit)
+{
+    return QStringLiteral("解压后超过 %1 MB，不是正常的更新包").arg(limit / (1024 * 1024));
+}
+
+// A list of a few hundred lines; more is no list of ours.
+constexpr qint64 FileListMaximumBytes = 1024 * 1024;
+
 constexpr quint32 UnixTypeMask = 0170000;
 constexpr quint32 UnixSymbolicLink = 0120000;
 
@@ -32,7 +41,8 @@ void TUpdateArchive::ZipCloser::operator()(void *archive) const
     zip_discard(zipOf(archive));
 }
 
-TUpdateArchive::TUpdateArchive(const QString &zipPath) : m_zipPath(zipPath)
+TUpdateArchive::TUpdateArchive(const QString &zipPath, qint64 unpackedSizeLimit)
+    : m_zipPath(zipPath), m_unpackedSizeLimit(unpackedSizeLimit)
 {
     int errorCode = 0;
     zip_t *archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &errorCode);
@@ -47,6 +57,7 @@ TUpdateArchive::TUpdateArchive(const QString &zipPath) : m_zipPath(zipPath)
 
     QSet<QString> seen;
     qint64 fileListIndex = -1;
+    quint64 claimedSize = 0;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *rawName = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
@@ -70,6 +81,11 @@ TUpdateArchive::TUpdateArchive(const QString &zipPath) : m_zipPath(zipPath)
             refuse(QStringLiteral("其中的“%1”无法读取").arg(name));
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
             refuse(QStringLiteral("其中的“%1”是加密的").arg(name));
+        if (stat.valid & ZIP_STAT_SIZE) {
+            claimedSize += stat.size;
+            if (claimedSize > quint64(m_unpackedSizeLimit))
+                refuse(unpackedTooLarge(m_unpackedSizeLimit));
+        }
 
         const bool isFolder = name.endsWith(u'/') || name.endsWith(u'\\');
         if (!isFolder) {
@@ -86,7 +102,7 @@ TUpdateArchive::TUpdateArchive(const QString &zipPath) : m_zipPath(zipPath)
 
     if (fileListIndex < 0)
         refuse(QStringLiteral("缺少文件清单 update.ini"));
-    m_fileList = ParseUpdateFileList(readEntry(quint64(fileListIndex)));
+    m_fileList = ParseUpdateFileList(readEntry(quint64(fileListIndex), FileListMaximumBytes));
     for (const QString &line : m_fileList) {
         const QString path = SafeRelativePath(line);
         // Lines that would leave the program folder are skipped when installing.
@@ -97,27 +113,42 @@ TUpdateArchive::TUpdateArchive(const QString &zipPath) : m_zipPath(zipPath)
 
 TUpdateArchive::~TUpdateArchive() = default;
 
-QByteArray TUpdateArchive::readEntry(quint64 index) const
+qint64 TUpdateArchive::streamEntry(quint64 index, qint64 limit,
+                                  const std::function<bool(const char *, qint64)> &write) const
 {
     zip_file_t *file = zip_fopen_index(zipOf(m_archive.get()), index, 0);
     if (!file)
         refuse(QString::fromLocal8Bit(zip_strerror(zipOf(m_archive.get()))));
-    QByteArray bytes;
+    const auto close = qScopeGuard([file] { zip_fclose(file); });
     char buffer[65536];
+    qint64 total = 0;
     zip_int64_t got = 0;
-    while ((got = zip_fread(file, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, qsizetype(got));
-    const bool failed = got < 0;
-    const QString reason = failed ? QString::fromLocal8Bit(zip_file_strerror(file)) : QString();
-    zip_fclose(file);
-    if (failed)
-        refuse(QStringLiteral("解压出错（%1）").arg(reason));
+    while ((got = zip_fread(file, buffer, sizeof buffer)) > 0) {
+        total += got;
+        if (total > limit)
+            refuse(unpackedTooLarge(m_unpackedSizeLimit));
+        if (!write(buffer, qint64(got)))
+            return -1;
+    }
+    if (got < 0)
+        refuse(QStringLiteral("解压出错（%1）").arg(QString::fromLocal8Bit(zip_file_strerror(file))));
+    return total;
+}
+
+QByteArray TUpdateArchive::readEntry(quint64 index, qint64 limit) const
+{
+    QByteArray bytes;
+    streamEntry(index, limit, [&bytes](const char *data, qint64 size) {
+        bytes.append(data, qsizetype(size));
+        return true;
+    });
     return bytes;
 }
 
-void TUpdateArchive::extractTo(const QString &folder) const
+void TUpdateArchive::extractTo(const QString &folder, QStringList *written) const
 {
     const QDir root(folder);
+    qint64 remaining = m_unpackedSizeLimit;
     for (const Entry &entry : m_entries) {
         const QString target = root.filePath(entry.path);
         if (entry.isFolder) {
@@ -128,12 +159,18 @@ void TUpdateArchive::extractTo(const QString &folder) const
         const QString parent = QFileInfo(target).absolutePath();
         if (!QDir().mkpath(parent))
             throw OmbrolexError(QStringLiteral("无法创建文件夹“%1”").arg(QDir::toNativeSeparators(parent)));
-        const QByteArray bytes = readEntry(entry.index);
         QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()
-            || !file.commit())
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw OmbrolexError(QStringLiteral("文件“%1”无法写入：%2")
                                     .arg(QDir::toNativeSeparators(target), file.errorString()));
+        const qint64 size = streamEntry(entry.index, remaining, [&file](const char *data, qint64 length) {
+            return file.write(data, length) == length;
+        });
+        if (size < 0 || !file.commit())
+            throw OmbrolexError(QStringLiteral("文件“%1”无法写入：%2")
+                                    .arg(QDir::toNativeSeparators(target), file.errorString()));
+        written->append(target);
+        remaining -= size;
         if (entry.executable)
             QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner | QFileDevice::ExeUser
                                               | QFileDevice::ExeGroup | QFileDevice::ExeOther);

@@ -4,7 +4,11 @@
 #include "AddressEncoding.h"
 #include "HttpTransfer.h"
 
-TUpdateCheck::TUpdateCheck(QObject *parent) : QObject(parent) {}
+TUpdateCheck::TUpdateCheck(QObject *parent) : QObject(parent)
+{
+    m_transfer.setDeadline(UpdateCheckDeadlineMs);
+    m_transfer.setMaximumBytes(UpdateCheckMaximumBytes);
+}
 
 void TUpdateCheck::start(const QString &address)
 {
@@ -20,7 +24,7 @@ void TUpdateCheck::start(const QString &address)
     });
     connect(transfer, &THttpTransfer::failed, this,
             [this](const QString &message) { emit failed(QStringLiteral("检查更新失败：%1").arg(message)); });
-    connect(transfer, &THttpTransfer::cancelled, this, [this] { emit failed(QStringLiteral("检查更新已取消")); });
+    connect(transfer, &THttpTransfer::cancelled, this, &TUpdateCheck::cancelled);
     transfer->get(url);
 }
 
@@ -34,9 +38,10 @@ void TUpdateCheck::wait()
     m_transfer.wait();
 }
 
-TUpdateOffer FetchUpdateOffer(const QString &address, int transferTimeoutMs)
+TUpdateOffer FetchUpdateOffer(const QString &address, int transferTimeoutMs, int deadlineMs)
 {
     TUpdateCheck check;
     check.setTransferTimeout(transferTimeoutMs);
+    check.setDeadline(deadlineMs);
     return RunToEnd(check, &TUpdateCheck::offerReceived, [&] { check.start(address); });
 }

@@ -14,8 +14,10 @@ TUpdateDownload::TUpdateDownload(QObject *parent) : TTransferJob(parent) {}
 
 TUpdateDownload::~TUpdateDownload() = default;
 
-THttpTransfer *TUpdateDownload::newTransfer()
+THttpTransfer *TUpdateDownload::newTransfer(qint64 maximumBytes, int deadlineMs)
 {
+    m_transfer.setMaximumBytes(maximumBytes);
+    m_transfer.setDeadline(deadlineMs);
     THttpTransfer *transfer = m_transfer.renew();
     connect(transfer, &THttpTransfer::failed, this,
             [this](const QString &message) { conclude(Outcome::Failed, message); });
@@ -40,7 +42,7 @@ void TUpdateDownload::start(const QString &packageAddress, const QString &packag
         throw OmbrolexError(QStringLiteral("更新包文件“%1”无法创建：%2")
                                 .arg(QDir::toNativeSeparators(packagePath), m_package->errorString()));
 
-    THttpTransfer *transfer = newTransfer();
+    THttpTransfer *transfer = newTransfer(m_packageSizeLimit, m_packageDeadlineMs);
     connect(transfer, &THttpTransfer::progress, this, &TUpdateDownload::progress);
     connect(transfer, &THttpTransfer::finished, this, &TUpdateDownload::packageArrived);
     transfer->get(m_packageUrl, m_package.get());
@@ -54,7 +56,7 @@ void TUpdateDownload::packageArrived()
         return;
     }
     m_package.reset();
-    THttpTransfer *transfer = newTransfer();
+    THttpTransfer *transfer = newTransfer(UpdateSignatureMaximumBytes, UpdateCheckDeadlineMs);
     connect(transfer, &THttpTransfer::finished, this, &TUpdateDownload::signatureArrived);
     transfer->get(QUrl::fromEncoded(m_packageUrl.toEncoded() + ".sig", QUrl::StrictMode));
 }

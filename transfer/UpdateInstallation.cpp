@@ -1,20 +1,35 @@
 #include "UpdateInstallation.h"
 
 #include "OmbrolexError.h"
+#include "InstalledFiles.h"
 #include "UpdateArchive.h"
 #include "UpdateBatch.h"
 #include "UpdateFileList.h"
 #include "UpdatePackageVerifier.h"
+#include "UpdateSignature.h"
+#include "UserOwnFiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
+#include <QSet>
 
+#include <algorithm>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 namespace {
+
+const QString StagedSuffix = QStringLiteral(".ombrolex-new");
+const QString SetAsideSuffix = QStringLiteral(".ombrolex-old");
+
+// A picture changed this long after the program file was installed is the
+// user's; copies of one installation lie well within it.
+constexpr qint64 InstallationSpreadSeconds = 120;
 
 // Qt's own file name encoding; a wide-string path would go through the C
 // locale on Unix and fail on Chinese names.
@@ -27,17 +42,41 @@ std::filesystem::path fsPath(const QString &path)
 #endif
 }
 
-bool copyReplacing(const QString &source, const QString &target)
+QString native(const QString &path)
 {
-    std::error_code error;
-    return std::filesystem::copy_file(fsPath(source), fsPath(target),
-                                      std::filesystem::copy_options::overwrite_existing, error)
-        && !error;
+    return QDir::toNativeSeparators(path);
 }
 
-bool removeEmptyFolder(const QString &path)
+// Empty on success, else the system's reason.
+QString copyFile(const QString &source, const QString &target)
 {
-    return QDir().rmdir(path);
+    std::error_code error;
+    if (!QFileInfo(source).isFile())
+        return QStringLiteral("解压出的“%1”不是文件").arg(native(source));
+    std::filesystem::copy_file(fsPath(source), fsPath(target), std::filesystem::copy_options::overwrite_existing,
+                               error);
+    return error ? QString::fromLocal8Bit(error.message()) : QString();
+}
+
+QString renameFile(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::rename(fsPath(from), fsPath(to), error);
+    return error ? QString::fromLocal8Bit(error.message()) : QString();
+}
+
+bool sameFileName(const QString &a, const QString &b)
+{
+#ifdef Q_OS_WIN
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+#else
+    return a == b;
+#endif
+}
+
+QString keepFolderMessage()
+{
+    return QStringLiteral("更新没有安装，程序文件夹保持原样。");
 }
 
 } // namespace
@@ -66,18 +105,41 @@ QString TUpdateInstallation::signaturePath() const
 TUpdateInstallResult TUpdateInstallation::install(const QString &advertisedVersion, const QString &runningVersion,
                                                   const std::function<bool(Stage)> &afterStage)
 {
+    // Every failure ends here, whatever its kind, so that no half-done
+    // installation is left behind and the caller always gets a message.
+    try {
+        return run(advertisedVersion, runningVersion, afterStage);
+    } catch (const OmbrolexError &) {
+        cleanUpAfterFailure();
+        throw;
+    } catch (const std::bad_alloc &) {
+        cleanUpAfterFailure();
+        throw OmbrolexError(QStringLiteral("安装更新时内存不足。") + keepFolderMessage());
+    } catch (const std::exception &error) {
+        cleanUpAfterFailure();
+        throw OmbrolexError(QStringLiteral("安装更新时出错（%1）。").arg(QString::fromLocal8Bit(error.what()))
+                            + keepFolderMessage());
+    }
+}
+
+TUpdateInstallResult TUpdateInstallation::run(const QString &advertisedVersion, const QString &runningVersion,
+                                              const std::function<bool(Stage)> &afterStage)
+{
     TUpdateInstallResult result;
     verifyAndUnpack(advertisedVersion, runningVersion);
     if (!afterStage(Stage::Unpacked))
         return result;
-    removeOldFiles();
-    if (!afterStage(Stage::OldFilesRemoved))
+    plan(&result);
+    stage();
+    if (!afterStage(Stage::Staged)) {
+        discardStaged();
         return result;
-    installNewFiles(&result);
-    QDir().rmdir(updateFolder());
-    if (!afterStage(Stage::NewFilesInstalled))
-        return result;
-    removeOldProgram(&result);
+    }
+    swap();
+    finish(&result);
+    afterStage(Stage::NewFilesInstalled);
+    result.startedProgram = m_mainProgram;
+    m_startProgram(m_mainProgram);
     result.completed = true;
     return result;
 }
@@ -90,122 +152,262 @@ void TUpdateInstallation::discardPackage() const
 
 void TUpdateInstallation::verifyAndUnpack(const QString &advertisedVersion, const QString &runningVersion)
 {
-    try {
-        VerifyUpdatePackage(packagePath(), signaturePath(), advertisedVersion, runningVersion, m_publicKeyHex);
-        const TUpdateArchive archive(packagePath());
-        archive.extractTo(updateFolder());
-    } catch (const OmbrolexError &) {
-        discardPackage();
-        throw;
+    VerifyUpdatePackage(packagePath(), signaturePath(), advertisedVersion, runningVersion, m_publicKeyHex);
+    {
+        const TUpdateArchive archive(packagePath(), m_unpackedSizeLimit);
+        archive.extractTo(updateFolder(), &m_unpacked);
     }
     discardPackage();
 }
 
 bool TUpdateInstallation::isRunningProgram(const QString &path) const
 {
-    const Qt::CaseSensitivity sensitivity =
-#ifdef Q_OS_WIN
-        Qt::CaseInsensitive;
-#else
-        Qt::CaseSensitive;
-#endif
-    return QFileInfo(path).absoluteFilePath().compare(QFileInfo(m_paths.runningProgram).absoluteFilePath(),
-                                                      sensitivity)
-        == 0;
+    return sameFileName(QFileInfo(path).absoluteFilePath(), QFileInfo(m_paths.runningProgram).absoluteFilePath());
 }
 
-bool TUpdateInstallation::isProgramFile(const QString &line, const QString &installedPath) const
+bool TUpdateInstallation::isUsersPicture(const QString &path, const QString &target,
+                                         const QStringList &oldPaths) const
 {
-    if (line.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
-        return true;
-#ifdef Q_OS_WIN
-    Q_UNUSED(installedPath);
-    return false;
-#else
-    return QFileInfo(installedPath).isExecutable();
-#endif
-}
-
-void TUpdateInstallation::removeOldFiles()
-{
-    const QDir appDir(m_paths.appDir);
-    for (const QString &line : m_paths.oldFileList) {
-        const QString path = SafeRelativePath(line);
-        if (path.isEmpty())
-            continue;
-        const QString file = appDir.filePath(path);
-        // The running program goes last, once its successor is in place.
-        if (isRunningProgram(file)) {
-            m_oldProgramListed = true;
-            continue;
-        }
-        if (QFileInfo(file).isFile())
-            QFile::remove(file);
-        if (path.contains(u'/'))
-            removeEmptyFolder(QFileInfo(file).absolutePath());
+    const QFileInfo file(target);
+    if (!IsPicturePath(path) || !file.isFile())
+        return false;
+    const TInstalledFiles record = TInstalledFiles::read(m_paths.appDir);
+    if (record.exists()) {
+        const QByteArray recorded = record.digest(path);
+        return recorded.isEmpty() || recorded != FileSha256Hex(target);
     }
+    const bool listed = std::any_of(oldPaths.begin(), oldPaths.end(),
+                                    [&](const QString &old) { return old.compare(path, Qt::CaseInsensitive) == 0; });
+    if (!listed)
+        return true;
+    const QDateTime installed = QFileInfo(m_paths.runningProgram).lastModified();
+    return installed.isValid() && file.lastModified() > installed.addSecs(InstallationSpreadSeconds);
 }
 
-void TUpdateInstallation::installNewFiles(TUpdateInstallResult *result)
+void TUpdateInstallation::plan(TUpdateInstallResult *result)
 {
     const QDir appDir(m_paths.appDir);
     const QDir updateDir(updateFolder());
     QFile listFile(updateDir.filePath(QStringLiteral("update.ini")));
     if (!listFile.open(QIODevice::ReadOnly))
-        throw OmbrolexError(QStringLiteral("新版本的文件清单“%1”无法读取：%2")
-                                .arg(QDir::toNativeSeparators(listFile.fileName()), listFile.errorString()));
+        throw OmbrolexError(QStringLiteral("新版本的文件清单“update.ini”无法读取（%1）。").arg(listFile.errorString())
+                            + keepFolderMessage());
     const QStringList lines = ParseUpdateFileList(listFile.readAll());
     listFile.close();
 
-    for (const QString &line : lines) {
+    QStringList oldPaths;
+    for (const QString &line : m_paths.oldFileList) {
         const QString path = SafeRelativePath(line);
-        if (path.isEmpty())
-            continue;
-        const QString source = updateDir.filePath(path);
-        const QString target = appDir.filePath(path);
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-            continue;
-
-        const bool replacesRunning = isRunningProgram(target) && QFileInfo::exists(target);
-        const QString aside = target + QStringLiteral(".old");
-        if (replacesRunning) {
-            QFile::remove(aside);
-            if (!QFile::rename(target, aside))
-                continue;
-        }
-        if (!copyReplacing(source, target)) {
-            if (replacesRunning) {
-                QFile::remove(target);
-                QFile::rename(aside, target);
-            }
-            continue;
-        }
-        if (replacesRunning)
-            m_oldProgramToRemove = aside;
-
-        QFile::remove(source);
-        if (path.contains(u'/') && !removeEmptyFolder(QFileInfo(source).absolutePath()))
-            continue;
-        if (result->startedProgram.isEmpty() && isProgramFile(line, target)) {
-            result->startedProgram = target;
-            m_startProgram(target);
-        }
+        if (!path.isEmpty())
+            oldPaths << path;
     }
 
-    if (m_oldProgramToRemove.isEmpty() && m_oldProgramListed && QFileInfo::exists(m_paths.runningProgram))
-        m_oldProgramToRemove = m_paths.runningProgram;
+    QSet<QString> listed;
+    QString firstExe;
+    for (const QString &line : lines) {
+        // Lines that would leave the program folder are skipped.
+        const QString path = SafeRelativePath(line);
+        if (path.isEmpty() || listed.contains(path.toCaseFolded()))
+            continue;
+        listed.insert(path.toCaseFolded());
+        if (IsUserOwnFile(path))
+            throw OmbrolexError(QStringLiteral("更新包无法安装：其中的“%1”是用户自己的文件，更新不能改写它").arg(line));
+        const QString target = appDir.filePath(path);
+        const QFileInfo existing(target);
+        if (existing.exists() && (!existing.isFile() || existing.isSymLink()))
+            throw OmbrolexError(QStringLiteral("程序文件夹中的“%1”不是普通文件，无法替换。").arg(native(target))
+                                + keepFolderMessage());
+        if (isUsersPicture(path, target, oldPaths)) {
+            result->keptFiles << path;
+            continue;
+        }
+        PlannedFile file;
+        file.path = path;
+        file.source = updateDir.filePath(path);
+        file.target = target;
+        file.existed = existing.exists();
+        m_planned.append(file);
+        if (isRunningProgram(target))
+            m_mainProgram = target;
+        else if (firstExe.isEmpty() && path.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
+            firstExe = target;
+    }
+    if (m_mainProgram.isEmpty())
+        m_mainProgram = firstExe;
+    if (m_mainProgram.isEmpty())
+        throw OmbrolexError(QStringLiteral("更新包无法安装：其中没有主程序“%1”")
+                                .arg(QFileInfo(m_paths.runningProgram).fileName()));
+
+    for (const QString &path : oldPaths) {
+        const QString target = appDir.filePath(path);
+        if (listed.contains(path.toCaseFolded()) || IsUserOwnFile(path))
+            continue;
+        const QFileInfo existing(target);
+        if (!existing.isFile() || existing.isSymLink() || isUsersPicture(path, target, oldPaths))
+            continue;
+        m_removed.append({path, target});
+    }
+
+    PlannedFile record;
+    record.path = InstalledFilesManifestName;
+    record.target = appDir.filePath(InstalledFilesManifestName);
+    record.existed = QFileInfo::exists(record.target);
+    m_planned.append(record);
 }
 
-void TUpdateInstallation::removeOldProgram(TUpdateInstallResult *result)
+void TUpdateInstallation::stage()
 {
-    if (m_oldProgramToRemove.isEmpty())
+    QList<TInstalledFiles::Entry> installed;
+    for (PlannedFile &file : m_planned) {
+        const QString folder = QFileInfo(file.target).absolutePath();
+        if (!QFileInfo(folder).isDir()) {
+            // Made one level at a time, so that a rollback can take away
+            // exactly what was made.
+            QStringList missing;
+            for (QString at = folder; !QFileInfo(at).exists(); at = QFileInfo(at).absolutePath())
+                missing.prepend(at);
+            for (const QString &level : missing) {
+                if (!QDir().mkdir(level))
+                    throw OmbrolexError(QStringLiteral("文件夹“%1”无法创建。").arg(native(level)) + keepFolderMessage());
+                m_createdFolders << level;
+            }
+        }
+        const QString staged = file.target + StagedSuffix;
+        if (file.source.isEmpty()) {
+            file.contents = TInstalledFiles::bytes(installed);
+            QSaveFile save(staged);
+            if (!save.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+                || save.write(file.contents) != file.contents.size() || !save.commit())
+                throw OmbrolexError(QStringLiteral("文件“%1”无法写入：%2。").arg(native(staged), save.errorString())
+                                    + keepFolderMessage());
+            file.staged = true;
+            continue;
+        }
+        const QString failure = copyFile(file.source, staged);
+        if (!failure.isEmpty()) {
+            QFile::remove(staged);
+            throw OmbrolexError(QStringLiteral("新版本的文件“%1”无法复制到程序文件夹（%2）。").arg(file.path, failure)
+                                + keepFolderMessage());
+        }
+        file.staged = true;
+        installed.append({file.path, FileSha256Hex(staged)});
+    }
+}
+
+void TUpdateInstallation::swap()
+{
+    for (PlannedFile &file : m_planned) {
+        QString failure;
+        if (file.existed) {
+            QFile::remove(file.target + SetAsideSuffix);
+            failure = renameFile(file.target, file.target + SetAsideSuffix);
+            file.setAside = failure.isEmpty();
+        }
+        if (failure.isEmpty()) {
+            failure = renameFile(file.target + StagedSuffix, file.target);
+            file.placed = failure.isEmpty();
+        }
+        if (!failure.isEmpty()) {
+            rollBack();
+            throw OmbrolexError(QStringLiteral("文件“%1”无法替换（%2）。").arg(file.path, failure)
+                                + keepFolderMessage());
+        }
+    }
+    for (RemovedFile &file : m_removed) {
+        QFile::remove(file.target + SetAsideSuffix);
+        const QString failure = renameFile(file.target, file.target + SetAsideSuffix);
+        if (!failure.isEmpty()) {
+            rollBack();
+            throw OmbrolexError(QStringLiteral("旧版本的文件“%1”无法移除（%2）。").arg(file.path, failure)
+                                + keepFolderMessage());
+        }
+        file.setAside = true;
+    }
+}
+
+void TUpdateInstallation::rollBack()
+{
+    for (auto it = m_removed.rbegin(); it != m_removed.rend(); ++it) {
+        if (it->setAside && renameFile(it->target + SetAsideSuffix, it->target).isEmpty())
+            it->setAside = false;
+    }
+    for (auto it = m_planned.rbegin(); it != m_planned.rend(); ++it) {
+        if (it->placed) {
+            QFile::remove(it->target);
+            it->placed = false;
+        }
+        if (it->setAside && renameFile(it->target + SetAsideSuffix, it->target).isEmpty())
+            it->setAside = false;
+    }
+    discardStaged();
+}
+
+void TUpdateInstallation::discardStaged()
+{
+    for (PlannedFile &file : m_planned) {
+        if (file.staged && !file.placed)
+            QFile::remove(file.target + StagedSuffix);
+        file.staged = false;
+    }
+    for (auto it = m_createdFolders.crbegin(); it != m_createdFolders.crend(); ++it)
+        QDir().rmdir(*it);
+    m_createdFolders.clear();
+}
+
+void TUpdateInstallation::finish(TUpdateInstallResult *result)
+{
+    QString runningProgramSetAside;
+    auto removeSetAside = [&](const QString &target) {
+        const QString aside = target + SetAsideSuffix;
+        if (isRunningProgram(target))
+            runningProgramSetAside = aside;
+        else
+            QFile::remove(aside);
+    };
+    for (const PlannedFile &file : m_planned) {
+        if (file.setAside)
+            removeSetAside(file.target);
+    }
+    for (const RemovedFile &file : m_removed) {
+        removeSetAside(file.target);
+        // A folder goes with its last file; the user's own keep it.
+        if (file.path.contains(u'/'))
+            QDir().rmdir(QFileInfo(file.target).absolutePath());
+    }
+    cleanUpAfterFailure(); // the unpacked copies are no longer needed
+    if (runningProgramSetAside.isEmpty())
         return;
 #ifdef Q_OS_WIN
     // A running program file cannot be deleted here; the batch waits for it.
-    result->batchFile = WriteUpdateBatch(m_paths.appDir, m_oldProgramToRemove);
-    StartUpdateBatch(result->batchFile);
+    // Without the batch the set-aside file merely stays; the update stands.
+    try {
+        result->batchFile = WriteUpdateBatch(m_paths.appDir, runningProgramSetAside);
+        StartUpdateBatch(result->batchFile);
+    } catch (const OmbrolexError &) {
+    }
 #else
     Q_UNUSED(result);
-    QFile::remove(m_oldProgramToRemove);
+    QFile::remove(runningProgramSetAside);
 #endif
+}
+
+void TUpdateInstallation::cleanUpAfterFailure()
+{
+    discardStaged();
+    discardPackage();
+    const QString root = QFileInfo(updateFolder()).absoluteFilePath() + u'/';
+    QSet<QString> folders;
+    for (const QString &file : std::as_const(m_unpacked)) {
+        QFile::remove(file);
+        for (QString at = QFileInfo(file).absolutePath(); (at + u'/').startsWith(root) && at.size() >= root.size();
+             at = QFileInfo(at).absolutePath())
+            folders.insert(at);
+    }
+    m_unpacked.clear();
+    QStringList deepestFirst(folders.begin(), folders.end());
+    std::sort(deepestFirst.begin(), deepestFirst.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &folder : deepestFirst)
+        QDir().rmdir(folder);
+    QDir().rmdir(updateFolder());
 }

@@ -3,21 +3,37 @@
 //
 //   verify   signature, checksum and version (nothing unpacked yet);
 //   unpack   the checked package into the update folder, then delete it;
-//   remove   the running version's files named by its embedded list (a
-//            folder goes with its last file, so the user's own pictures in
-//            res/ keep res/ alive); the running program file stays for now;
-//   install  every file of the package's update.ini copied from the update
-//            folder into the program folder; the first program file started;
-//   finish   the old program file removed: at once where the system allows
-//            it, on Windows by "update.bat" after the program has ended.
+//   stage    every file of the package's update.ini copied beside its place
+//            in the program folder ("<file>.ombrolex-new"); nothing of the
+//            program folder has changed yet;
+//   swap     each old file set aside ("<file>.ombrolex-old") and its staged
+//            successor renamed into place; the running version's files that
+//            the new one no longer lists (by its embedded list) set aside too;
+//   finish   the set-aside files removed, the running program's at once where
+//            the system allows it, on Windows by "update.bat" after the
+//            program has ended; the main program started.
 //
-// A package that fails verification or its checks is deleted and reported,
-// and nothing outside the update folder has changed. The program file is
-// never lost: a new file of the running program's name replaces it only
-// after the old one was set aside, and the old one comes back when the copy
-// fails. The caller's afterStage() is asked after each stage whether to go
-// on; answering false (the user cancelled) ends the installation there.
+// The installation is one transaction: when any step fails, every file set
+// aside goes back, every new file goes, and install() throws with the file
+// and the reason, so the program folder is as it was. Success is reported
+// only with every listed file in place, and only then is the main program
+// started: the listed file of the running program's name, else the first
+// listed ".exe" (a Windows version carries its number in the file name);
+// never another executable.
+//
+// The user's files are never written or deleted: a package listing the
+// custom formula file or the settings file is refused (UserOwnFiles.h), and
+// a picture in "res/" the user added or changed is kept, neither replaced
+// nor removed (InstalledFiles.h). The record of what was installed is
+// written with the new files.
+//
+// The caller's afterStage() is asked after unpacking and after staging
+// whether to go on; answering false (the user cancelled) ends the
+// installation there with the program folder unchanged. After the swap it is
+// told NewFilesInstalled; the files are in place by then.
 #pragma once
+
+#include "UpdateArchive.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,39 +53,70 @@ struct TUpdateInstallResult
     bool completed = false;
     QString startedProgram;     // the new program file started, if any
     QString batchFile;          // "update.bat" when one was written
+    QStringList keptFiles;      // the user's pictures left as they were
 };
 
 class TUpdateInstallation
 {
 public:
-    enum class Stage { Unpacked, OldFilesRemoved, NewFilesInstalled };
+    enum class Stage { Unpacked, Staged, NewFilesInstalled };
 
     TUpdateInstallation(TUpdateInstallPaths paths, QByteArray publicKeyHex);
 
     // Replaces the starting of the new program (by default a detached
     // process) and of the batch file.
     void setProgramStarter(std::function<void(const QString &)> starter) { m_startProgram = std::move(starter); }
+    void setUnpackedSizeLimit(qint64 bytes) { m_unpackedSizeLimit = bytes; }
 
     QString updateFolder() const;
     QString packagePath() const;
     QString signaturePath() const;
 
-    // Throws OmbrolexError with what failed.
+    // Throws OmbrolexError with what failed, whatever the failure was; the
+    // program folder is then as it was and the update folder emptied.
     TUpdateInstallResult install(const QString &advertisedVersion, const QString &runningVersion,
                                  const std::function<bool(Stage)> &afterStage);
 
 private:
+    struct PlannedFile
+    {
+        QString path;        // relative, "/"-separated
+        QString source;      // the unpacked file; empty for the record
+        QString target;
+        QByteArray contents; // the record's bytes
+        bool existed = false;
+        bool staged = false;
+        bool setAside = false;
+        bool placed = false;
+    };
+    struct RemovedFile
+    {
+        QString path;
+        QString target;
+        bool setAside = false;
+    };
+
+    TUpdateInstallResult run(const QString &advertisedVersion, const QString &runningVersion,
+                             const std::function<bool(Stage)> &afterStage);
     void verifyAndUnpack(const QString &advertisedVersion, const QString &runningVersion);
-    void removeOldFiles();
-    void installNewFiles(TUpdateInstallResult *result);
-    void removeOldProgram(TUpdateInstallResult *result);
+    void plan(TUpdateInstallResult *result);
+    bool isUsersPicture(const QString &path, const QString &target, const QStringList &oldPaths) const;
+    void stage();
+    void swap();
+    void rollBack();
+    void finish(TUpdateInstallResult *result);
+    void discardStaged();
+    void cleanUpAfterFailure();
     void discardPackage() const;
     bool isRunningProgram(const QString &path) const;
-    bool isProgramFile(const QString &line, const QString &installedPath) const;
 
     TUpdateInstallPaths m_paths;
     QByteArray m_publicKeyHex;
     std::function<void(const QString &)> m_startProgram;
-    bool m_oldProgramListed = false;
-    QString m_oldProgramToRemove;
+    qint64 m_unpackedSizeLimit = UpdateUnpackedMaximumBytes;
+    QStringList m_unpacked;
+    QList<PlannedFile> m_planned;
+    QList<RemovedFile> m_removed;
+    QStringList m_createdFolders;
+    QString m_mainProgram;
 };

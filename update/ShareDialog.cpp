@@ -19,6 +19,8 @@ void ShareFormulaWithProgress(QWidget *parent, TShareRequest request, const QStr
 {
     request.contactPhone = ReadContactPhone(optionsIniPath);
     const QString url = uploadUrl.isEmpty() ? QString::fromUtf8(BuildConfig::UploadUrl) : uploadUrl;
+    if (!MessageBoxes::ask(parent, ShareConfirmationText(request)))
+        return;
     try {
         TShareFolder folder(tempFolder.isEmpty() ? QDir::tempPath() : tempFolder);
         const QString packagePath = BuildSharePackage(request, folder.path());

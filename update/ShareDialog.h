@@ -1,5 +1,9 @@
 // Sharing a stored formula from the editor's workflow, with a window the
-// user can follow: the share package is built in the share folder, then sent
+// user can follow. First the user sees exactly what will leave the machine
+// (the formula's line, the phone number, the message, the source, the
+// attachments with their sizes) and is asked once; nothing is built or sent
+// without a yes. Then the share package is built in a fresh share folder and
+// sent
 // while a modal progress dialog (with "取消") keeps the program responsive.
 // The server's reply is shown unchanged in the box "信息", a failure as
 // "出错：…"; a cancel by the user ends the share without a message. The share
@@ -10,6 +14,8 @@
 // its share box was ticked:
 //
 //     ShareFormulaWithProgress(this, request, paths().OptionsIniPath);
+//
+// with request.customFormulaLines = SharedFormulaLines(lines, id).
 #pragma once
 
 #include "FormulaUpload.h"

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
@@ -97,7 +98,10 @@ TFormUpdate::TFormUpdate(QWidget *mainWindow, TUpdateSetup setup)
     Button_Cancle->setGeometry(scaled(231), scaled(237), scaled(75), scaled(25));
 }
 
-TFormUpdate::~TFormUpdate() = default;
+TFormUpdate::~TFormUpdate()
+{
+    delete m_checkNote;
+}
 
 int TFormUpdate::scaled(int pixels) const
 {
@@ -109,6 +113,11 @@ bool TFormUpdate::isTransferring() const
     return m_download && m_download->outcome() == TUpdateDownload::Outcome::Running;
 }
 
+bool TFormUpdate::isChecking() const
+{
+    return m_checking;
+}
+
 void TFormUpdate::FormCreate(const QString &address)
 {
     Bool_ShowUpdate = true;
@@ -117,47 +126,67 @@ void TFormUpdate::FormCreate(const QString &address)
     m_check = new TUpdateCheck(this);
     m_check->setTransferTimeout(m_setup.transferTimeoutMs);
     connect(m_check, &TUpdateCheck::progress, this, &TFormUpdate::transferProgress);
-    QEventLoop loop;
-    bool ended = false;
-    bool failed = false;
-    QString failure;
-    connect(m_check, &TUpdateCheck::offerReceived, &loop, [&](const TUpdateOffer &offer) {
-        m_offer = offer;
-        ini_DownZipURL = offer.downZipUrl;
-        ended = true;
-        loop.quit();
+    connect(m_check, &TUpdateCheck::offerReceived, this, &TFormUpdate::checkAnswered);
+    connect(m_check, &TUpdateCheck::failed, this, &TFormUpdate::checkFailed);
+    connect(m_check, &TUpdateCheck::cancelled, this, [this] {
+        Bool_ShowUpdate = false;
+        endCheck();
     });
-    connect(m_check, &TUpdateCheck::failed, &loop, [&](const QString &message) {
-        failure = message;
-        failed = ended = true;
-        loop.quit();
-    });
+    m_checking = true;
     try {
         m_check->start(address);
-        // Repaints and the network go on; the main window's commands wait,
-        // so that no second check or exit starts underneath this one.
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        if (!ended)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        QApplication::restoreOverrideCursor();
     } catch (const OmbrolexError &error) {
-        failure = error.message();
-        failed = true;
-    }
-    m_check->disconnect(&loop);
-    ProgressBar1->setValue(0);
-
-    QWidget *owner = parentWidget();
-    if (failed) {
-        MessageBoxes::showError(owner, failure);
+        checkFailed(error.message());
         return;
     }
+
+    // A note rather than a modal wait: the main window stays usable, and
+    // the user can give up on a slow server.
+    m_checkNote = new QProgressDialog(u"正在检查更新，请稍候……"_s, u"取消"_s, 0, 0, parentWidget());
+    m_checkNote->setWindowTitle(u"检查更新"_s);
+    m_checkNote->setWindowModality(Qt::NonModal);
+    m_checkNote->setAutoClose(false);
+    m_checkNote->setAutoReset(false);
+    m_checkNote->setMinimumDuration(0);
+    connect(m_checkNote, &QProgressDialog::canceled, m_check, &TUpdateCheck::cancel);
+    m_checkNote->show();
+}
+
+void TFormUpdate::checkAnswered(const TUpdateOffer &offer)
+{
+    m_offer = offer;
+    ini_DownZipURL = offer.downZipUrl;
     if (IsNewerVersion(m_offer.version, m_setup.runningVersion)) {
         Memo_WhatNew->setPlainText(m_offer.whatNewText().replace(u"\r\n"_s, u"\n"_s));
+        endCheck();
         return;
     }
     Bool_ShowUpdate = false;
-    MessageBoxes::showNotice(owner, u"已经是最新版本了"_s);
+    endCheck();
+    MessageBoxes::showNotice(parentWidget(), u"已经是最新版本了"_s);
+}
+
+void TFormUpdate::checkFailed(const QString &message)
+{
+    // After a failed check there is nothing to offer: no window opens.
+    Bool_ShowUpdate = false;
+    endCheck();
+    MessageBoxes::showError(parentWidget(), message);
+}
+
+void TFormUpdate::endCheck()
+{
+    if (!m_checking)
+        return;
+    m_checking = false;
+    ProgressBar1->setValue(0);
+    if (m_checkNote) {
+        m_checkNote->disconnect(this);
+        m_checkNote->disconnect(m_check);
+        m_checkNote->hide();
+        m_checkNote->deleteLater();
+    }
+    emit checkEnded();
 }
 
 void TFormUpdate::Button_OKClick()
@@ -231,7 +260,7 @@ void TFormUpdate::install()
                                       [this](TUpdateInstallation::Stage stage) {
                                           if (stage == TUpdateInstallation::Stage::Unpacked)
                                               advanceProgress(UnpackedStep);
-                                          else if (stage == TUpdateInstallation::Stage::OldFilesRemoved)
+                                          else if (stage == TUpdateInstallation::Stage::Staged)
                                               advanceProgress(OldFilesRemovedStep);
                                           return !Bool_UserAbort;
                                       });
@@ -267,10 +296,19 @@ void ShowUpdateWindow(QWidget *mainWindow, const QString &address, const TUpdate
     }
     if (FormUpdate)
         return;
-    auto window = std::make_unique<TFormUpdate>(mainWindow, setup);
-    FormUpdate = window.get();
-    const auto forget = qScopeGuard([] { FormUpdate = nullptr; });
+    auto *window = new TFormUpdate(mainWindow, setup);
+    FormUpdate = window;
+    auto forget = [window] {
+        if (FormUpdate == window)
+            FormUpdate = nullptr;
+        window->deleteLater();
+    };
+    QObject::connect(window, &QDialog::finished, window, forget);
+    QObject::connect(window, &TFormUpdate::checkEnded, window, [window, forget] {
+        if (window->showUpdate())
+            window->open();
+        else
+            forget();
+    });
     window->FormCreate(address);
-    if (window->showUpdate())
-        window->exec();
 }

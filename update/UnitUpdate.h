@@ -1,10 +1,11 @@
 // The update window "自动升级" (TFormUpdate) and ShowUpdateWindow, which the
 // menu entry 检查更新... calls.
 //
-// ShowUpdateWindow creates the window; its FormCreate asks the update
-// endpoint (TUpdateCheck) while the event loop keeps running. A newer version
-// shows the window with its change notes, no newer one a notice and no
-// window. "升级" downloads the package (TUpdateDownload, cancellable with
+// ShowUpdateWindow creates the window and returns at once; its FormCreate
+// asks the update endpoint (TUpdateCheck) while a small note "正在检查更新"
+// with "取消" shows and the main window stays usable. A newer version then
+// opens the window with its change notes, no newer one a notice and no
+// window; a failed check only its error, a cancelled one nothing. "升级" downloads the package (TUpdateDownload, cancellable with
 // "取消" or the close button), then TUpdateInstallation verifies, unpacks,
 // replaces the program's files and starts the new program; the window then
 // ends the application. The progress bar follows the transfer and then moves
@@ -18,6 +19,8 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +29,7 @@
 class QGroupBox;
 class QPlainTextEdit;
 class QProgressBar;
+
 class QPushButton;
 class TUpdateCheck;
 class TUpdateDownload;
@@ -66,7 +70,8 @@ public:
     QPushButton *Button_OK;
     QPushButton *Button_Cancle;
 
-    // The check; keeps the event loop running until the answer is in.
+    // Starts the check and returns; checkEnded() follows once the answer
+    // is in (or the check failed or was cancelled).
     void FormCreate(const QString &address);
     void Button_OKClick();
     void Button_CancleClick();
@@ -74,12 +79,21 @@ public:
     bool showUpdate() const { return Bool_ShowUpdate; }
     const TUpdateOffer &offer() const { return m_offer; }
     bool isTransferring() const;
+    bool isChecking() const;
+    // The note shown while the check runs, or none.
+    QProgressDialog *checkNote() const { return m_checkNote; }
+
+signals:
+    void checkEnded();
 
 protected:
     // The close button and Escape cancel like "取消".
     void reject() override;
 
 private:
+    void checkAnswered(const TUpdateOffer &offer);
+    void checkFailed(const QString &message);
+    void endCheck();
     void transferProgress(qint64 received, qint64 total);
     void advanceProgress(int amount);
     void downloadFinished();
@@ -93,12 +107,15 @@ private:
     bool Bool_UserAbort = false;
     bool Bool_ShowUpdate = false;
     TUpdateCheck *m_check = nullptr;
+    QPointer<QProgressDialog> m_checkNote;
+    bool m_checking = false;
     TUpdateDownload *m_download = nullptr;
 };
 
 // The one update window while it exists.
 extern TFormUpdate *FormUpdate;
 
-// Returns when the window is closed, at once when none is shown. A second
-// call while the window exists does nothing.
+// Returns at once; the check and the window go on on the event loop, and
+// FormUpdate is none again once they have ended. A second call while a check
+// or the window is under way does nothing.
 void ShowUpdateWindow(QWidget *mainWindow, const QString &address, const TUpdateSetup &setup);

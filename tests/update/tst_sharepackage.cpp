@@ -86,6 +86,12 @@ QMap<QString, QByteArray> zipContents(const QByteArray &zip)
     return contents;
 }
 
+// What a share left in the temporary folder: nothing, once it is over.
+QStringList leftovers(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
 } // namespace
 
 class TestSharePackage : public QObject
@@ -100,6 +106,9 @@ private slots:
     void failedSharesLeaveNoShareFolder();
     void readsTheContactPhone_data();
     void readsTheContactPhone();
+    void sharesOnlyTheFormulasOwnLine_data();
+    void sharesOnlyTheFormulasOwnLine();
+    void aFormulaNotInTheFileIsNotShared();
 };
 
 void TestSharePackage::uploadsOnePartHoldingThePackage()
@@ -153,7 +162,7 @@ void TestSharePackage::uploadsOnePartHoldingThePackage()
     QCOMPARE(QString(gbk.decode(contents.value(QStringLiteral("信息.txt")))),
              QStringLiteral("手机=13800138000\r\n留言=请审核\r\n出处=北京市地方标准\r\n"
                             "50001|北京|北京|1|2001|0.811|0|8|0.711\r\n0|12|345\r\n"));
-    QVERIFY(!QFileInfo::exists(TShareFolder::folderIn(temp.path())));
+    QCOMPARE(leftovers(temp.path()), QStringList());
 }
 
 void TestSharePackage::packsTheShareFolder_data()
@@ -186,8 +195,8 @@ void TestSharePackage::packsTheShareFolder()
 
     QTemporaryDir temp;
     QTemporaryDir scratch;
-    // A folder an interrupted share left behind is made anew.
-    putFile(TShareFolder::folderIn(temp.path()) + QStringLiteral("stale.txt"), "old");
+    // A folder an interrupted share left behind is no concern of a new one.
+    putFile(QDir(temp.path()).filePath(QStringLiteral("formula_share/stale.txt")), "old");
 
     TShareRequest request;
     request.contactPhone = phone;
@@ -255,7 +264,7 @@ void TestSharePackage::failedSharesLeaveNoShareFolder()
             QVERIFY2(error.message().startsWith(QStringLiteral("分享上传失败：无法与服务器通信")),
                      qPrintable(error.message()));
     }
-    QVERIFY(!QFileInfo::exists(TShareFolder::folderIn(temp.path())));
+    QCOMPARE(leftovers(temp.path()), QStringList());
 }
 
 void TestSharePackage::readsTheContactPhone_data()
@@ -278,6 +287,56 @@ void TestSharePackage::readsTheContactPhone()
     if (!options.isEmpty())
         putFile(path, options);
     QCOMPARE(ReadContactPhone(path), phone);
+}
+
+namespace {
+
+// A user's custom file: private formulas, a comment, the hidden ids, and
+// formula 50002 modified once (its later line is the one that counts).
+const QStringList CustomLines = {QStringLiteral("// 我的公式"),
+                                 QStringLiteral("50001|北京|北京|1|2001|0.811|0|8|0.711"),
+                                 QStringLiteral("50002|上海|上海|1|1600|0.5|0|7|0.6"),
+                                 QStringLiteral("0|12|345"),
+                                 QStringLiteral("50002|上海|上海|1|1700|0.5|0|7|0.6"),
+                                 QStringLiteral("123|天津|天津|1|3833|0.85|0|17|0.85")};
+
+} // namespace
+
+void TestSharePackage::sharesOnlyTheFormulasOwnLine_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("a user formula alone")
+        << "50001" << QStringList{QStringLiteral("50001|北京|北京|1|2001|0.811|0|8|0.711")};
+    QTest::newRow("a formula stored twice sends its last line")
+        << "50002" << QStringList{QStringLiteral("50002|上海|上海|1|1700|0.5|0|7|0.6")};
+    QTest::newRow("a modified catalogue formula alone")
+        << "123" << QStringList{QStringLiteral("123|天津|天津|1|3833|0.85|0|17|0.85")};
+}
+
+void TestSharePackage::sharesOnlyTheFormulasOwnLine()
+{
+    QFETCH(QString, id);
+    QFETCH(QStringList, lines);
+
+    TShareRequest request;
+    request.contactPhone = QStringLiteral("139");
+    request.customFormulaLines = SharedFormulaLines(CustomLines, id);
+    QCOMPARE(request.customFormulaLines, lines);
+    QStringDecoder gbk("GBK");
+    QCOMPARE(QString(gbk.decode(ShareInfoFileBytes(request))),
+             QStringLiteral("手机=139\r\n留言=\r\n出处=\r\n") + lines.first() + QStringLiteral("\r\n"));
+}
+
+void TestSharePackage::aFormulaNotInTheFileIsNotShared()
+{
+    try {
+        SharedFormulaLines(CustomLines, QStringLiteral("50003"));
+        QFAIL("a line was chosen");
+    } catch (const OmbrolexError &error) {
+        QCOMPARE(error.message(), QStringLiteral("要分享的公式 50003 不在自定义公式文件中，没有发送"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSharePackage)

@@ -7,6 +7,7 @@
 #include "UpdateInstallation.h"
 #include "UpdateSignature.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -78,9 +79,9 @@ public:
     QString path(const QString &relative) const { return QDir(m_dir.path()).filePath(relative); }
     QString appDir() const { return m_dir.path() + u'/'; }
 
-    TUpdateInstallation installation() const
+    TUpdateInstallation installation(const QStringList &oldList = OldList) const
     {
-        TUpdateInstallation installation({appDir(), path(QStringLiteral("Ombrolex")), OldList}, keys.publicKeyHex);
+        TUpdateInstallation installation({appDir(), path(QStringLiteral("Ombrolex")), oldList}, keys.publicKeyHex);
         return installation;
     }
 
@@ -117,6 +118,11 @@ private slots:
     void refusesPackages_data();
     void refusesPackages();
     void writesTheBatchFile();
+    void aFailedFileLeavesTheProgramFolderAsItWas_data();
+    void aFailedFileLeavesTheProgramFolderAsItWas();
+    void aDecompressionBombIsStoppedAndCleanedUp();
+    void keepsThePicturesTheUserAddedOrChanged_data();
+    void keepsThePicturesTheUserAddedOrChanged();
 };
 
 void TestUpdateInstallation::installsASignedPackage()
@@ -205,6 +211,14 @@ void TestUpdateInstallation::refusesPackages_data()
     QTest::newRow("a listed file missing from the package")
         << "missing file" << "1.11" << "1.11"
         << QStringLiteral("更新包无法安装：update.ini 列出的“res\\重庆.jpg”不在更新包中");
+    QTest::newRow("a package that would overwrite the custom formula file")
+        << "custom file" << "1.11" << "1.11"
+        << QStringLiteral("更新包无法安装：其中的“自定义暴雨强度公式.txt”是用户自己的文件，更新不能改写它");
+    QTest::newRow("a package that would overwrite the settings")
+        << "options" << "1.11" << "1.11"
+        << QStringLiteral("更新包无法安装：其中的“Options.ini”是用户自己的文件，更新不能改写它");
+    QTest::newRow("a package without the main program")
+        << "no program" << "1.11" << "1.11" << QStringLiteral("更新包无法安装：其中没有主程序“Ombrolex”");
     QTest::newRow("a file that is no ZIP archive")
         << "not zip" << "1.11" << "1.11" << QString();
 }
@@ -226,6 +240,15 @@ void TestUpdateInstallation::refusesPackages()
         entries.removeLast();
     else if (change == u"missing file")
         entries.removeAt(4);
+    else if (change == u"custom file" || change == u"options") {
+        const QString name = change == u"options" ? QStringLiteral("Options.ini") : QStringLiteral("自定义暴雨强度公式.txt");
+        entries.append({name, "the publisher's copy"});
+        entries.last().bytes = gbk(QStringLiteral("50001|上海|上海|1|1|1|0|1|1\r\n"));
+        entries[5].bytes = gbk(NewList + name + QStringLiteral("\r\n"));
+    } else if (change == u"no program") {
+        entries.removeFirst();
+        entries.last().bytes = gbk(QString(NewList).remove(QStringLiteral("Ombrolex\r\n")));
+    }
     else if (change.contains(u'/') || change.contains(u'\\'))
         entries.append({change, "outside"});
     const TUpdateKeyPair other = GenerateUpdateKeyPair();
@@ -276,6 +299,157 @@ void TestUpdateInstallation::writesTheBatchFile()
     const QString batch = WriteUpdateBatch(appDir.path() + u'/', program);
     QCOMPARE(QFileInfo(batch).fileName(), QStringLiteral("update.bat"));
     QCOMPARE(fileBytes(batch), expected);
+}
+
+namespace {
+
+// The package's files as they are listed, each a row for the faults below.
+const QStringList ListedFiles = {QStringLiteral("Ombrolex"), QStringLiteral("ombrolex-calc"),
+                                 QStringLiteral("软件说明书.pdf"), QStringLiteral("res/北京.jpg"),
+                                 QStringLiteral("res/重庆.jpg"), QStringLiteral("update.ini")};
+
+QStringList newFilesBeside(const QString &target, const QMap<QString, QByteArray> &before, const QString &appDir)
+{
+    QStringList found;
+    const QFileInfo file(target);
+    for (const QFileInfo &entry : file.dir().entryInfoList(QDir::Files)) {
+        const QString relative = QDir(appDir).relativeFilePath(entry.filePath());
+        if (entry.fileName().startsWith(file.fileName() + u'.') && !before.contains(relative))
+            found << entry.filePath();
+    }
+    return found;
+}
+
+} // namespace
+
+void TestUpdateInstallation::aFailedFileLeavesTheProgramFolderAsItWas_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("file");
+
+    for (const QString &file : ListedFiles) {
+        // What the issue saw: the unpacked file is a folder, so its copy fails.
+        QTest::newRow(qPrintable(QStringLiteral("the copy of %1 fails").arg(file))) << "copy" << file;
+        // The staged file vanishes before it can be renamed into place, after
+        // the files before it were swapped in already.
+        QTest::newRow(qPrintable(QStringLiteral("putting %1 in place fails").arg(file))) << "swap" << file;
+    }
+}
+
+void TestUpdateInstallation::aFailedFileLeavesTheProgramFolderAsItWas()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, file);
+
+    ProgramFolder folder;
+    folder.placePackage(goodEntries(), QStringLiteral("1.11"));
+    const QMap<QString, QByteArray> before = folderDigests(folder.appDir(), QStringLiteral("update"));
+    TUpdateInstallation installation = folder.installation();
+    QStringList started;
+    installation.setProgramStarter([&](const QString &program) { started << program; });
+
+    try {
+        installation.install(QStringLiteral("1.11"), QStringLiteral("1.10"), [&](TUpdateInstallation::Stage stage) {
+            if (fault == u"copy" && stage == TUpdateInstallation::Stage::Unpacked) {
+                const QString unpacked = folder.path(QStringLiteral("update/") + file);
+                QFile::remove(unpacked);
+                QDir().mkpath(unpacked + QStringLiteral("/in the way"));
+            }
+            if (fault == u"swap" && stage == TUpdateInstallation::Stage::Staged) {
+                const QStringList staged = newFilesBeside(folder.path(file), before, folder.appDir());
+                if (staged.size() != 1)
+                    return false;
+                QFile::remove(staged.first());
+            }
+            return true;
+        });
+        QFAIL("the installation reported success");
+    } catch (const OmbrolexError &error) {
+        QVERIFY2(error.message().contains(u'“' + file + u'”'), qPrintable(error.message()));
+        QVERIFY2(error.message().endsWith(QStringLiteral("更新没有安装，程序文件夹保持原样。")),
+                 qPrintable(error.message()));
+    }
+    QCOMPARE(folderDigests(folder.appDir(), QStringLiteral("update")), before);
+    QVERIFY(started.isEmpty());
+    QCOMPARE(folderDigests(folder.path(QStringLiteral("update"))), (QMap<QString, QByteArray>()));
+}
+
+void TestUpdateInstallation::aDecompressionBombIsStoppedAndCleanedUp()
+{
+    ProgramFolder folder;
+    QList<PackageEntry> entries = goodEntries();
+    // 64 MiB of zeros packs into a few dozen KB.
+    entries[4].bytes = QByteArray(64 * 1024 * 1024, '\0');
+    folder.placePackage(entries, QStringLiteral("1.11"));
+    QVERIFY(QFileInfo(folder.path(QStringLiteral("update/update.zip"))).size() < 1024 * 1024);
+    const QMap<QString, QByteArray> before = folderDigests(folder.appDir(), QStringLiteral("update"));
+    TUpdateInstallation installation = folder.installation();
+    installation.setUnpackedSizeLimit(16 * 1024 * 1024);
+    installation.setProgramStarter([](const QString &) { QFAIL("a program was started"); });
+
+    try {
+        installation.install(QStringLiteral("1.11"), QStringLiteral("1.10"), goOn);
+        QFAIL("the package was installed");
+    } catch (const OmbrolexError &error) {
+        QCOMPARE(error.message(), QStringLiteral("更新包无法安装：解压后超过 16 MB，不是正常的更新包"));
+    }
+    QCOMPARE(folderDigests(folder.appDir(), QStringLiteral("update")), before);
+    QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("update"))));
+}
+
+void TestUpdateInstallation::keepsThePicturesTheUserAddedOrChanged_data()
+{
+    QTest::addColumn<bool>("recorded");
+
+    QTest::newRow("told by the record of the last installation") << true;
+    QTest::newRow("told by the time of change without a record") << false;
+}
+
+void TestUpdateInstallation::keepsThePicturesTheUserAddedOrChanged()
+{
+    QFETCH(bool, recorded);
+
+    ProgramFolder folder;
+    QStringList runningList = OldList;
+    if (recorded) {
+        // Version 1.11 installed by this installer, which keeps the record.
+        folder.placePackage(goodEntries(), QStringLiteral("1.11"));
+        TUpdateInstallation first = folder.installation();
+        first.setProgramStarter([](const QString &) {});
+        QVERIFY(first.install(QStringLiteral("1.11"), QStringLiteral("1.10"), goOn).completed);
+        runningList = NewList.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    } else {
+        putFile(folder.path(QStringLiteral("res/重庆.jpg")), "old chongqing");
+        runningList << QStringLiteral("res\\重庆.jpg");
+    }
+    // The user edits the Beijing picture (a day later) and has added one of a
+    // name the next version also brings.
+    putFile(folder.path(QStringLiteral("res/北京.jpg")), "the user's beijing");
+    QFile edited(folder.path(QStringLiteral("res/北京.jpg")));
+    QVERIFY(edited.open(QIODevice::ReadWrite));
+    QVERIFY(edited.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
+    edited.close();
+
+    // Version 1.12 brings both pictures anew and drops Chongqing's.
+    const QString list = QStringLiteral("Ombrolex\r\nres\\北京.jpg\r\nres\\我的.jpg\r\nupdate.ini\r\n");
+    folder.placePackage({{QStringLiteral("Ombrolex"), "program 1.12", 0100755},
+                         {QStringLiteral("res/北京.jpg"), "beijing 1.12"},
+                         {QStringLiteral("res/我的.jpg"), "the publisher's picture"},
+                         {QStringLiteral("update.ini"), gbk(list)}},
+                        QStringLiteral("1.12"));
+    TUpdateInstallation installation = folder.installation(runningList);
+    installation.setProgramStarter([](const QString &) {});
+
+    const TUpdateInstallResult result = installation.install(QStringLiteral("1.12"), QStringLiteral("1.11"), goOn);
+
+    QVERIFY(result.completed);
+    QCOMPARE(result.keptFiles, (QStringList{QStringLiteral("res/北京.jpg"), QStringLiteral("res/我的.jpg")}));
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("Ombrolex"))), QByteArray("program 1.12"));
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("res/北京.jpg"))), QByteArray("the user's beijing"));
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("res/我的.jpg"))), QByteArray("the user's own picture"));
+    QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("res/重庆.jpg"))));
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("自定义暴雨强度公式.txt"))),
+             gbk(QStringLiteral("50001|北京|北京|1|1|1|0|1|1\r\n")));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateInstallation)

@@ -40,6 +40,11 @@ private slots:
     void cancelledDownloadLeavesNoPackage();
     void brokenDownloads_data();
     void brokenDownloads();
+    void everythingReadIsBounded_data();
+    void everythingReadIsBounded();
+    void aTrickledAnswerEndsByTheDeadline();
+    void plainHttpBeyondThisMachineIsRefused_data();
+    void plainHttpBeyondThisMachineIsRefused();
 };
 
 void TestUpdateTransfer::checkEncodesTheAddressAndFollowsRedirects()
@@ -219,6 +224,159 @@ void TestUpdateTransfer::brokenDownloads()
     QCOMPARE(failure, message);
     QVERIFY(!QFileInfo::exists(packagePath));
     QVERIFY(!QFileInfo::exists(packagePath + QStringLiteral(".sig")));
+}
+
+namespace {
+
+// A body of size bytes sent in pieces without a length, as a chunked reply.
+void serveUnannounced(LocalHttpServer &server, const std::string &path, qint64 size)
+{
+    server.routes().Get(path, [&server, size](const httplib::Request &, httplib::Response &response) {
+        auto sent = std::make_shared<qint64>(0);
+        response.set_chunked_content_provider("application/octet-stream",
+                                              [&server, size, sent](size_t, httplib::DataSink &sink) {
+                                                  if (server.stopping() || *sent >= size) {
+                                                      sink.done();
+                                                      return true;
+                                                  }
+                                                  const std::string chunk(65536, 'x');
+                                                  *sent += qint64(chunk.size());
+                                                  return sink.write(chunk.data(), chunk.size());
+                                              });
+    });
+}
+
+} // namespace
+
+void TestUpdateTransfer::everythingReadIsBounded_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("a check answer of a megabyte")
+        << "check" << QStringLiteral("检查更新失败：服务器发来的数据超过了允许的 16 KB，已中止");
+    QTest::newRow("a signature of a megabyte")
+        << "signature" << QStringLiteral("下载更新包失败：服务器发来的数据超过了允许的 4 KB，已中止");
+    QTest::newRow("a package announcing more than the limit")
+        << "announced package" << QStringLiteral("下载更新包失败：服务器发来的数据超过了允许的 1 MB，已中止");
+    QTest::newRow("a package passing the limit without a length")
+        << "unannounced package" << QStringLiteral("下载更新包失败：服务器发来的数据超过了允许的 1 MB，已中止");
+}
+
+void TestUpdateTransfer::everythingReadIsBounded()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, message);
+
+    const std::string megabyte(1024 * 1024, 'x');
+    const std::string answer = megabyte + "1.11|http://127.0.0.1/update.zip@@@@";
+    LocalHttpServer server;
+    server.routes().Get("/update.php", [&](const httplib::Request &, httplib::Response &response) {
+        response.set_content(answer, "text/plain");
+    });
+    server.routes().Get("/small.zip", [](const httplib::Request &, httplib::Response &response) {
+        response.set_content("PK", "application/zip");
+    });
+    server.routes().Get("/small.zip.sig", [&](const httplib::Request &, httplib::Response &response) {
+        response.set_content(megabyte, "text/plain");
+    });
+    const std::string package(3 * 1024 * 1024, 'x');
+    server.routes().Get("/announced.zip", [&](const httplib::Request &, httplib::Response &response) {
+        response.set_content(package, "application/zip");
+    });
+    serveUnannounced(server, "/unannounced.zip", 400 * 1024 * 1024);
+    server.start();
+
+    if (what == u"check") {
+        try {
+            FetchUpdateOffer(server.url(QStringLiteral("/update.php")), 5000);
+            QFAIL("the check succeeded");
+        } catch (const OmbrolexError &error) {
+            QCOMPARE(error.message(), message);
+        }
+        return;
+    }
+    QTemporaryDir appDir;
+    const QString packagePath = QDir(appDir.path()).filePath(QStringLiteral("update/update.zip"));
+    TUpdateDownload download;
+    download.setPackageSizeLimit(1024 * 1024);
+    QString failure;
+    connect(&download, &TUpdateDownload::failed, this, [&](const QString &text) { failure = text; });
+    const QString path = what == u"signature"           ? QStringLiteral("/small.zip")
+                         : what == u"announced package" ? QStringLiteral("/announced.zip")
+                                                        : QStringLiteral("/unannounced.zip");
+    download.start(server.url(path), packagePath);
+    QCOMPARE(download.wait(), TUpdateDownload::Outcome::Failed);
+    QCOMPARE(failure, message);
+    QVERIFY(!QFileInfo::exists(packagePath));
+    QVERIFY(!QFileInfo::exists(packagePath + QStringLiteral(".sig")));
+}
+
+void TestUpdateTransfer::aTrickledAnswerEndsByTheDeadline()
+{
+    // One byte every 100 ms: never quiet for long enough to time out.
+    LocalHttpServer server;
+    server.routes().Get("/update.php", [&](const httplib::Request &, httplib::Response &response) {
+        const std::string answer = "1.11|http://127.0.0.1/update.zip|slow news@@@@";
+        response.set_content_provider(answer.size(), "text/plain",
+                                      [&server, answer](size_t offset, size_t, httplib::DataSink &sink) {
+                                          if (server.stopping())
+                                              return false;
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                          return sink.write(answer.data() + offset, 1);
+                                      });
+    });
+    server.start();
+
+    try {
+        FetchUpdateOffer(server.url(QStringLiteral("/update.php")), 2000, 1000);
+        QFAIL("the check succeeded");
+    } catch (const OmbrolexError &error) {
+        QCOMPARE(error.message(), QStringLiteral("检查更新失败：服务器在 1 秒内没有传完，连接已断开"));
+    }
+}
+
+void TestUpdateTransfer::plainHttpBeyondThisMachineIsRefused_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("message");
+
+    // 192.0.2.1 is an address reserved for documentation: nothing answers.
+    QTest::newRow("a check over plain http")
+        << "check" << QStringLiteral("网络地址“http://192.0.2.1/update.php”不是加密的 https 地址，为安全起见不能使用");
+    QTest::newRow("a package over plain http")
+        << "download" << QStringLiteral("网络地址“http://192.0.2.1/update.zip”不是加密的 https 地址，为安全起见不能使用");
+    QTest::newRow("a redirect from this machine to plain http elsewhere")
+        << "redirect" << QStringLiteral("检查更新失败：服务器把请求转到了不安全的地址“http://192.0.2.1/update.php”，已中止");
+}
+
+void TestUpdateTransfer::plainHttpBeyondThisMachineIsRefused()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, message);
+
+    LocalHttpServer server;
+    server.routes().Get("/moved.php", [](const httplib::Request &, httplib::Response &response) {
+        response.set_redirect("http://192.0.2.1/update.php");
+    });
+    server.start();
+
+    try {
+        if (what == u"check") {
+            FetchUpdateOffer(QStringLiteral("http://192.0.2.1/update.php"), 300);
+        } else if (what == u"redirect") {
+            FetchUpdateOffer(server.url(QStringLiteral("/moved.php")), 300);
+        } else {
+            QTemporaryDir appDir;
+            TUpdateDownload download;
+            download.start(QStringLiteral("http://192.0.2.1/update.zip"),
+                           QDir(appDir.path()).filePath(QStringLiteral("update/update.zip")));
+            download.wait();
+        }
+        QFAIL("the request was sent");
+    } catch (const OmbrolexError &error) {
+        QCOMPARE(error.message(), message);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestUpdateTransfer)

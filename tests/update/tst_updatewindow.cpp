@@ -17,10 +17,10 @@
 #include <QMutex>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -122,6 +122,22 @@ void servePackage(LocalHttpServer &server, const SignedPackage &package)
                         });
 }
 
+// The check runs on the event loop; the tests wait for its answer.
+void checkAndWait(TFormUpdate &form, const QString &address)
+{
+    form.FormCreate(address);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isChecking(), 10000);
+}
+
+QProgressDialog *visibleCheckNote()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *note = qobject_cast<QProgressDialog *>(widget); note && note->isVisible())
+            return note;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestUpdateWindow : public QObject
@@ -131,8 +147,9 @@ class TestUpdateWindow : public QObject
 private slots:
     void checkShowsWhatTheServerAnswered_data();
     void checkShowsWhatTheServerAnswered();
-    void failedCheckStillOpensTheWindow_data();
-    void failedCheckStillOpensTheWindow();
+    void failedCheckOpensNothing_data();
+    void failedCheckOpensNothing();
+    void theMainWindowStaysUsableWhileChecking();
     void showUpdateWindowRunsTheWindowOnlyForANewerVersion();
     void buildWithoutOnlineUpdateChecksNothing();
     void cancelledDownloadClosesQuietlyAndLeavesNothing();
@@ -178,7 +195,7 @@ void TestUpdateWindow::checkShowsWhatTheServerAnswered()
     MessageLog log;
 
     TFormUpdate form(nullptr, folder.setup());
-    form.FormCreate(server.url(CheckPath));
+    checkAndWait(form, server.url(CheckPath));
 
     QCOMPARE(form.showUpdate(), shown);
     QCOMPARE(form.Memo_WhatNew->toPlainText(), memo);
@@ -188,7 +205,7 @@ void TestUpdateWindow::checkShowsWhatTheServerAnswered()
         QCOMPARE(form.offer().downZipUrl, QStringLiteral("http://127.0.0.1/update.zip"));
 }
 
-void TestUpdateWindow::failedCheckStillOpensTheWindow_data()
+void TestUpdateWindow::failedCheckOpensNothing_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
@@ -203,7 +220,7 @@ void TestUpdateWindow::failedCheckStillOpensTheWindow_data()
         << "ftp://127.0.0.1/update.php" << QStringLiteral("错误|出错：网络地址“ftp://127.0.0.1/update.php”无效");
 }
 
-void TestUpdateWindow::failedCheckStillOpensTheWindow()
+void TestUpdateWindow::failedCheckOpensNothing()
 {
     QFETCH(QString, path);
     QFETCH(QString, message);
@@ -220,12 +237,50 @@ void TestUpdateWindow::failedCheckStillOpensTheWindow()
     setup.transferTimeoutMs = 300;
     MessageLog log;
 
-    TFormUpdate form(nullptr, setup);
-    form.FormCreate(path.startsWith(u'/') ? server.url(path) : path);
+    ShowUpdateWindow(nullptr, path.startsWith(u'/') ? server.url(path) : path, setup);
+    QTRY_VERIFY_WITH_TIMEOUT(!FormUpdate, 10000);
 
-    QVERIFY(form.showUpdate());
-    QCOMPARE(form.Memo_WhatNew->toPlainText(), QStringLiteral("已经是最新版本"));
     QCOMPARE(log.messages(), QStringList{message});
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY2(!widget->isVisible(), qPrintable(widget->windowTitle()));
+}
+
+void TestUpdateWindow::theMainWindowStaysUsableWhileChecking()
+{
+    LocalHttpServer server;
+    server.routes().Get(CheckPath.toStdString(), [&](const httplib::Request &, httplib::Response &response) {
+        server.stall(3000);
+        response.set_content("1.11|http://127.0.0.1/update.zip@@@@", "text/plain");
+    });
+    server.start();
+    ProgramFolder folder;
+    MessageLog log;
+    QWidget mainWindow;
+    auto *city = new QPushButton(QStringLiteral("北京"), &mainWindow);
+    int clicks = 0;
+    connect(city, &QPushButton::clicked, this, [&] { ++clicks; });
+    mainWindow.show();
+
+    ShowUpdateWindow(&mainWindow, server.url(CheckPath), folder.setup());
+
+    // The call is back before the server answered: the check goes on behind
+    // a note, and the main window takes clicks meanwhile.
+    QVERIFY(FormUpdate);
+    QProgressDialog *note = visibleCheckNote();
+    QVERIFY(note);
+    QVERIFY(!note->isModal());
+    QCOMPARE(note->labelText(), QStringLiteral("正在检查更新，请稍候……"));
+    QTest::mouseClick(city, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+    QVERIFY(!QApplication::activeModalWidget());
+
+    auto *cancel = note->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    QCOMPARE(cancel->text(), QStringLiteral("取消"));
+    cancel->click();
+    QTRY_VERIFY(!FormUpdate);
+    QCOMPARE(log.messages(), QStringList());
+    QVERIFY(!visibleCheckNote());
 }
 
 void TestUpdateWindow::showUpdateWindowRunsTheWindowOnlyForANewerVersion()
@@ -241,31 +296,21 @@ void TestUpdateWindow::showUpdateWindowRunsTheWindowOnlyForANewerVersion()
     ProgramFolder folder;
     MessageLog log;
 
-    // No newer version: the call returns by itself without showing a window.
+    // No newer version: a notice, and no window.
     ShowUpdateWindow(nullptr, server.url(CheckPath), folder.setup());
+    QTRY_VERIFY(!FormUpdate);
     QCOMPARE(log.messages(), QStringList{QStringLiteral("提示|已经是最新版本了")});
-    QVERIFY(!FormUpdate);
 
     newer = true;
-    QString seenNotes;
-    bool seenTitle = false;
-    QTimer watcher;
-    connect(&watcher, &QTimer::timeout, this, [&] {
-        if (!FormUpdate || !FormUpdate->isVisible())
-            return;
-        seenNotes = FormUpdate->Memo_WhatNew->toPlainText();
-        seenTitle = FormUpdate->windowTitle() == u"自动升级";
-        // A second call while the window is open starts no second check.
-        ShowUpdateWindow(nullptr, server.url(CheckPath), folder.setup());
-        FormUpdate->Button_Cancle->click();
-    });
-    watcher.start(10);
     ShowUpdateWindow(nullptr, server.url(CheckPath), folder.setup());
-    watcher.stop();
+    QTRY_VERIFY(FormUpdate && FormUpdate->isVisible());
+    QCOMPARE(FormUpdate->Memo_WhatNew->toPlainText(), QStringLiteral("新版\n"));
+    QCOMPARE(FormUpdate->windowTitle(), QStringLiteral("自动升级"));
+    // A second call while the window is open starts no second check.
+    ShowUpdateWindow(nullptr, server.url(CheckPath), folder.setup());
+    FormUpdate->Button_Cancle->click();
+    QTRY_VERIFY(!FormUpdate);
 
-    QCOMPARE(seenNotes, QStringLiteral("新版\n"));
-    QVERIFY(seenTitle);
-    QVERIFY(!FormUpdate);
     QCOMPARE(checks.load(), 2);
     QCOMPARE(log.messages().size(), 1);
 }
@@ -313,7 +358,7 @@ void TestUpdateWindow::cancelledDownloadClosesQuietlyAndLeavesNothing()
     MessageLog log;
 
     TFormUpdate form(nullptr, folder.setup());
-    form.FormCreate(server.url(CheckPath));
+    checkAndWait(form, server.url(CheckPath));
     form.show();
     form.Button_OK->click();
     QVERIFY(!form.Button_OK->isEnabled());
@@ -341,7 +386,7 @@ void TestUpdateWindow::installsASignedPackageAndEndsTheProgram()
     MessageLog log;
 
     TFormUpdate form(nullptr, folder.setup());
-    form.FormCreate(server.url(CheckPath));
+    checkAndWait(form, server.url(CheckPath));
     form.show();
     form.Button_OK->click();
     QTRY_COMPARE(folder.quits, 1);
@@ -391,7 +436,7 @@ void TestUpdateWindow::failedInstallationsLeaveTheProgramFolder()
     MessageLog log;
 
     TFormUpdate form(nullptr, folder.setup());
-    form.FormCreate(server.url(CheckPath));
+    checkAndWait(form, server.url(CheckPath));
     form.show();
     form.Button_OK->click();
     QTRY_COMPARE(log.messages().size(), 2);
