@@ -61,7 +61,8 @@ void TestCalcSewer::initTestCase()
     m_tempDir = m_dir.filePath(u"tmp"_s);
     QVERIFY(QDir().mkpath(m_tempDir));
     m_customFile = m_dir.filePath(u"自定义暴雨强度公式.txt"_s);
-    WriteCustomFile(m_customFile, {u"50001|测试省|测试市|4369|1800|0.811||8|0.711"_s});
+    WriteCustomFile(m_customFile, {u"50001|测试省|测试市|4369|1800|0.811||8|0.711"_s,
+                                   u"50002|测试省|坏公式市|4369|abc|0.811||8|0.711"_s});
 }
 
 QString TestCalcSewer::write(const QString &name, const QByteArray &bytes)
@@ -133,6 +134,7 @@ void TestCalcSewer::gbkFileAndUserFormula()
 
 void TestCalcSewer::exitCodes_data()
 {
+    QTest::addColumn<QString>("province");
     QTest::addColumn<QString>("city");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("options");
@@ -140,24 +142,29 @@ void TestCalcSewer::exitCodes_data()
     QTest::addColumn<QString>("message");
 
     const QString cycle = Header + u"A,J1,J2,50,1,0.5,10,10\nB,J2,J1,50,1,0.5,10,10\n"_s;
-    QTest::newRow("a missing file: wrong input") << u"北京"_s << QString() << QStringList() << 2
+    const QString one = Header + u"甲,J1,J2,100,1,0.6,50,49.8\n"_s;
+    QTest::newRow("a missing file: wrong input") << u"北京"_s << u"北京"_s << QString() << QStringList() << 2
                                                  << u"管网文件“%1”打不开："_s;
-    QTest::newRow("a refused network: wrong input, named") << u"北京"_s << cycle << QStringList() << 2
+    QTest::newRow("a refused network: wrong input, named") << u"北京"_s << u"北京"_s << cycle << QStringList() << 2
         << u"管网文件“%1”有误：管段A→B→A首尾相连构成环路"_s;
-    QTest::newRow("a design parameter that is no number") << u"北京"_s << cycle << QStringList{u"--vmin"_s, u"快"_s}
+    QTest::newRow("a design parameter that is no number") << u"北京"_s << u"北京"_s << cycle << QStringList{u"--vmin"_s, u"快"_s}
                                                           << 2 << u"--vmin 的值应为数：快"_s;
-    QTest::newRow("-t has no place in a sewer design") << u"北京"_s << cycle << QStringList{u"-t"_s, u"20"_s} << 2
+    QTest::newRow("-t has no place in a sewer design") << u"北京"_s << u"北京"_s << cycle << QStringList{u"-t"_s, u"20"_s} << 2
         << u"--sewer 的降雨历时、汇水面积和径流系数由管网文件和 --t1 算出，不用 -t。"_s;
-    QTest::newRow("a diameter series out of order") << u"北京"_s << cycle
+    QTest::newRow("a diameter series out of order") << u"北京"_s << u"北京"_s << cycle
                                                     << QStringList{u"--diameters"_s, u"400,300"_s} << 2
                                                     << u"管径系列应从小到大排列：300在400之后。"_s;
     QTest::newRow("a duration past the city's formulas: no formula, the segment named")
-        << u"深圳(西部)"_s << Header + u"甲,J1,J2,100,1,0.6,50,49.8\n"_s << QStringList{u"--t1"_s, u"181"_s} << 3
+        << u"广东"_s << u"深圳(西部)"_s << one << QStringList{u"--t1"_s, u"181"_s} << 3
         << u"管段甲（第2行）的降雨历时t=181.000分钟（P=2年）没有对应的公式"_s;
+    QTest::newRow("a user's formula that fails: calculation error, its line named")
+        << u"测试省"_s << u"坏公式市"_s << one << QStringList() << 1
+        << u"出错：管段甲（第2行）（降雨历时t=10.000分钟）：无法识别的数值!（自定义公式文件"_s;
 }
 
 void TestCalcSewer::exitCodes()
 {
+    QFETCH(QString, province);
     QFETCH(QString, city);
     QFETCH(QString, file);
     QFETCH(QStringList, options);
@@ -165,7 +172,6 @@ void TestCalcSewer::exitCodes()
     QFETCH(QString, message);
 
     const QString path = file.isEmpty() ? m_dir.filePath(u"没有的.csv"_s) : write(u"network.csv"_s, file.toUtf8());
-    const QString province = city == u"北京"_s ? u"北京"_s : u"广东"_s;
     const CalcProcessResult result =
         run(QStringList{u"--province"_s, province, u"--city"_s, city, u"--sewer"_s, path} + options);
     QCOMPARE(result.exitCode, exitCode);

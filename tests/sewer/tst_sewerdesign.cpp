@@ -169,7 +169,6 @@ void TestSewerDesign::textbookChain()
     QCOMPARE_NEAR(row.flowTime, flowTime, 1e-6);
     QCOMPARE_NEAR(row.invertFrom, invertFrom, 1e-9);
     QCOMPARE_NEAR(row.invertTo, invertTo, 1e-9);
-    QCOMPARE_NEAR(row.depthFrom, RowOf(result, id).depthFrom, 0);
     QVERIFY(row.remarks.isEmpty());
 }
 
@@ -297,7 +296,7 @@ void TestSewerDesign::warnings_data()
     QTest::addColumn<QString>("remark");
 
     QTest::newRow("steep ground drives the velocity over 5 m/s")
-        << 35.0 << 0.0 << QStringLiteral("流速5.");
+        << 35.0 << 0.0 << QStringLiteral("m/s大于最大设计流速5m/s");
     QTest::newRow("a depth limit the user sets") << 49.8 << 1.2 << QStringLiteral("起点埋深1.300m超过1.2m");
 }
 
@@ -314,7 +313,7 @@ void TestSewerDesign::warnings()
         design({Segment(QStringLiteral("S1"), QStringLiteral("A"), QStringLiteral("B"), 100, 1.0, 0.6, 50.0, groundTo)},
                parameters)
             .segments.front();
-    QVERIFY2(std::any_of(row.remarks.begin(), row.remarks.end(), [&](const QString &r) { return r.startsWith(remark); }),
+    QVERIFY2(std::any_of(row.remarks.begin(), row.remarks.end(), [&](const QString &r) { return r.endsWith(remark); }),
              qPrintable(row.remarks.join(QLatin1Char('|'))));
     // The table joins them for the 备注 column.
     const TTextRows rows = SewerDesignRows(
