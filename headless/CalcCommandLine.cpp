@@ -94,6 +94,7 @@ TCalcCommandLine::TCalcCommandLine()
         m_parser.addOption({field.name, {}, field.name == QLatin1String("psi") ? QStringLiteral("ψ") : field.name});
         m_valueOptions.append(field.name);
     }
+    AddSewerOptions(m_parser, m_valueOptions);
 }
 
 bool TCalcCommandLine::fail(const QString &message)
@@ -162,6 +163,8 @@ bool TCalcCommandLine::parse(const QStringList &arguments, const QList<QByteArra
         return readTable();
     case TCalcRequest::Mode::Hyetograph:
         return readHyetograph();
+    case TCalcRequest::Mode::Sewer:
+        return readSewer(arguments, nativeArguments);
     case TCalcRequest::Mode::Checks:
         if (m_parser.isSet(PeriodOption) || m_parser.isSet(DurationInputOption))
             return fail(QStringLiteral("--checks 按公布值各自的重现期和历时计算，不用 -P 和 -t。"));
@@ -178,6 +181,7 @@ bool TCalcCommandLine::readMode()
         {TableOption, TCalcRequest::Mode::Table},
         {HyetographOption, TCalcRequest::Mode::Hyetograph},
         {ChecksOption, TCalcRequest::Mode::Checks},
+        {SewerOption, TCalcRequest::Mode::Sewer},
     };
     QStringList given;
     for (const auto &[option, mode] : modes) {
@@ -197,9 +201,14 @@ bool TCalcCommandLine::readMode()
         {FormatOption, TCalcRequest::Mode::Hyetograph},
     };
     for (const auto &[option, mode] : belonging) {
-        if (m_parser.isSet(option) && m_request.mode != mode)
+        if (m_parser.isSet(option) && m_request.mode != mode
+            && !(m_request.mode == TCalcRequest::Mode::Sewer && SewerSharedOptions().contains(option)))
             return fail(QStringLiteral("--%1 只用于 --%2。")
                             .arg(option, mode == TCalcRequest::Mode::Table ? TableOption : HyetographOption));
+    }
+    for (const QString &option : SewerOnlyOptions()) {
+        if (m_parser.isSet(option) && m_request.mode != TCalcRequest::Mode::Sewer)
+            return fail(QStringLiteral("--%1 只用于 --sewer。").arg(option));
     }
     if (m_request.panel && m_request.mode != TCalcRequest::Mode::Calculate)
         return fail(QStringLiteral("--panel 只用于计算暴雨强度和流量。"));
@@ -238,6 +247,11 @@ bool TCalcCommandLine::readHyetograph()
         return fail(QStringLiteral("--hyetograph 的总历时由 --duration 给出，不用 -t。"));
     if (!m_parser.isSet(DurationOption) || !m_parser.isSet(StepOption))
         return fail(QStringLiteral("--hyetograph 要用 --duration 和 --step 给出总历时T和时间步长Δt（分钟）。"));
+    return readStormOptions();
+}
+
+bool TCalcCommandLine::readStormOptions()
+{
     // Only whether each is a number: the ranges are the hyetograph's to check.
     const std::pair<QString, double *> numbers[] = {{DurationOption, &m_request.stormDuration},
                                                     {StepOption, &m_request.step},
@@ -263,6 +277,29 @@ bool TCalcCommandLine::readHyetograph()
     return true;
 }
 
+bool TCalcCommandLine::readSewer(const QStringList &arguments, const QList<QByteArray> &nativeArguments)
+{
+    for (const QString &input : {DurationInputOption, QStringLiteral("F"), QStringLiteral("psi")}) {
+        if (m_parser.isSet(input))
+            return fail(QStringLiteral("--sewer 的降雨历时、汇水面积和径流系数由管网文件和 --t1 算出，不用 %1%2。")
+                            .arg(input.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), input));
+    }
+    TSewerRequest &sewer = m_request.sewer;
+    sewer.shownFile = m_parser.value(SewerOption);
+    if (sewer.shownFile.isEmpty())
+        return fail(QStringLiteral("--sewer 后面的文件名是空的。"));
+    const QByteArray native = nativeArguments.size() == arguments.size()
+                                  ? NativeValue(arguments, nativeArguments, m_valueOptions, SewerOption)
+                                  : QByteArray();
+    sewer.nativeFile = native.isEmpty() ? QFile::encodeName(sewer.shownFile) : native;
+    if (const QString error = ReadSewerOptions(m_parser, sewer); !error.isEmpty())
+        return fail(error);
+    // The SWMM file's storm: two hours in 5-minute blocks unless given.
+    m_request.stormDuration = 120;
+    m_request.step = 5;
+    return readStormOptions();
+}
+
 QString TCalcCommandLine::helpText()
 {
     return QStringLiteral(
@@ -275,6 +312,10 @@ QString TCalcCommandLine::helpText()
         "  ombrolex-calc --province 省份 --city 城市 [--formula N] --hyetograph [-P 重现期]\n"
         "                --duration T --step Δt [--peak r] [--format csv|swmm]\n"
         "  ombrolex-calc --province 省份 --city 城市 [--formula N] --checks\n"
+        "  ombrolex-calc --province 省份 --city 城市 [--formula N] --sewer 管网文件 [-P 重现期]\n"
+        "                [-k K] [--t1 分钟] [--n n] [--vmin m/s] [--vmax m/s] [--cover m]\n"
+        "                [--dmin mm] [--max-depth m] [--diameters 列表] [--format csv|swmm]\n"
+        "                [--duration T] [--step Δt] [--peak r]\n"
         "  ombrolex-calc --list [--province 省份 [--city 城市]]\n"
         "\n"
         "按所选城市的暴雨强度公式计算暴雨强度q和雨水设计流量Q，在标准输出写出与主窗口\n"
@@ -310,6 +351,18 @@ QString TCalcCommandLine::helpText()
         "  --format 格式        csv（默认）或 swmm（SWMM的[TIMESERIES]段，雨强mm/h）\n"
         "  --checks             公布值对照（CSV）：每个公布值一行：P、t、量、公布值、计算值、\n"
         "                       偏差(%)、出处；城市没有公布值时只有首行\n"
+        "  --sewer 文件         雨水管渠水力计算（CSV）：管网文件为CSV（UTF-8或GBK），列见\n"
+        "                       docs/sewer-design.md；先三行表头说明，再每个管段一行；\n"
+        "                       --format swmm 写出SWMM 5的输入文件（芝加哥雨型，--duration\n"
+        "                       默认120、--step 默认5、--peak 默认0.4）\n"
+        "  --t1 分钟            地面集水时间t1，默认10\n"
+        "  --n n                混凝土管的粗糙系数，默认0.013（塑料管0.010）\n"
+        "  --vmin m/s           满流最小设计流速，默认0.75\n"
+        "  --vmax m/s           最大设计流速，默认5.0\n"
+        "  --cover m            最小覆土厚度，默认0.7\n"
+        "  --dmin mm            最小管径，默认300\n"
+        "  --max-depth m        最大埋深，超过时在备注中提示；默认不检查\n"
+        "  --diameters 列表     管径系列(mm)，从小到大以逗号分隔，默认300,400,…,3000\n"
         "  -h, --help           显示本说明\n"
         "\n"
         "五个数值的读法与主窗口的输入框相同。重现期列表城市（计算类型4）：主窗口载入这类城市\n"

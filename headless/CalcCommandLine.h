@@ -28,6 +28,8 @@ private:
     bool readMode();
     bool readTable();
     bool readHyetograph();
+    bool readStormOptions();
+    bool readSewer(const QStringList &arguments, const QList<QByteArray> &nativeArguments);
 
     QCommandLineParser m_parser;
     // Every name of an option that takes a value.

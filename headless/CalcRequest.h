@@ -1,6 +1,7 @@
 // What one run of ombrolex-calc is asked to do, as read from its command line.
 #pragma once
 
+#include "CalcSewerOptions.h"
 #include "InputFields.h"
 #include "IntensityTable.h"
 #include "IntensityUnit.h"
@@ -31,7 +32,7 @@ struct TPathArgument
 
 struct TCalcRequest
 {
-    enum class Mode { Calculate, List, Table, Hyetograph, Checks, Help };
+    enum class Mode { Calculate, List, Table, Hyetograph, Checks, Sewer, Help };
     enum class HyetographFormat { Csv, Swmm };
 
     Mode mode = Mode::Calculate;
@@ -57,4 +58,8 @@ struct TCalcRequest
     double step = 0;
     double peakPosition = 0.4;
     HyetographFormat format = HyetographFormat::Csv;
+
+    // --sewer; the SWMM storm takes duration, step and peak above, with
+    // 120 and 5 minutes where not given.
+    TSewerRequest sewer;
 };

@@ -4,6 +4,7 @@
 #include "CalcDesignStorm.h"
 #include "CalcExit.h"
 #include "CalcSession.h"
+#include "CalcSewer.h"
 #include "CustomFileAccess.h"
 #include "InputFields.h"
 #include "ReportTexts.h"
@@ -99,9 +100,18 @@ int DesignStorm(TCalcSession &session, const TCalcRequest &request, QTextStream 
     return CalcExit::Success;
 }
 
+int Sewer(TCalcSession &session, const TCalcRequest &request, QTextStream &out)
+{
+    session.loadCity(request.province, request.city, request.formulaNumber);
+    WriteSewerDesign(session, request, Inputs(request), out);
+    return CalcExit::Success;
+}
+
 int Run(TCalcSession &session, const TCalcRequest &request, QTextStream &out, QTextStream &err)
 {
     switch (request.mode) {
+    case TCalcRequest::Mode::Sewer:
+        return Sewer(session, request, out);
     case TCalcRequest::Mode::List:
         return List(session, request, out);
     case TCalcRequest::Mode::Table:

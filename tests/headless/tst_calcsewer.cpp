@@ -1,0 +1,183 @@
+// ombrolex-calc --sewer as a program: the documented example's table is the
+// core's design of the same file on the same session, line for line; the
+// SWMM file; files in GBK and the user's own formulas; every exit code with
+// its message.
+
+#include "CalcProcess.h"
+
+#include "CoreSession.h"
+#include "DesignStormExport.h"
+#include "IntensityAt.h"
+#include "SewerDesign.h"
+#include "SewerDesignTable.h"
+#include "SewerNetworkFile.h"
+
+#include <OmbrolexBuildConfig.h>
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestCalcSewer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void exampleIsTheCoresDesign();
+    void swmmFormat();
+    void gbkFileAndUserFormula();
+    void exitCodes_data();
+    void exitCodes();
+
+private:
+    QString write(const QString &name, const QByteArray &bytes);
+    CalcProcessResult run(const QStringList &arguments);
+
+    QTemporaryDir m_dir;
+    QString m_tempDir;
+    QString m_customFile;
+};
+
+namespace {
+
+const QString Example = QStringLiteral(OMBROLEX_SOURCE_DIR "/docs/sewer-example.csv");
+const QString Header = u"管段,起点,终点,管长(m),汇水面积(hm2),径流系数,起点地面标高(m),终点地面标高(m)\n"_s;
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestCalcSewer::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_tempDir = m_dir.filePath(u"tmp"_s);
+    QVERIFY(QDir().mkpath(m_tempDir));
+    m_customFile = m_dir.filePath(u"自定义暴雨强度公式.txt"_s);
+    WriteCustomFile(m_customFile, {u"50001|测试省|测试市|4369|1800|0.811||8|0.711"_s,
+                                   u"50002|测试省|坏公式市|4369|abc|0.811||8|0.711"_s});
+}
+
+QString TestCalcSewer::write(const QString &name, const QByteArray &bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+CalcProcessResult TestCalcSewer::run(const QStringList &arguments)
+{
+    return RunCalcProcess(arguments + QStringList{u"--custom-file"_s, m_customFile}, m_tempDir);
+}
+
+void TestCalcSewer::exampleIsTheCoresDesign()
+{
+    const CalcProcessResult result =
+        run({u"--province"_s, u"北京"_s, u"--city"_s, u"北京"_s, u"--sewer"_s, Example, u"-P"_s, u"3"_s});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QString());
+
+    TCoreSession session(m_customFile, [](const QString &text) { return int(text.size()) * 8; });
+    session.extractCatalogue();
+    QCOMPARE(session.openCatalogue(QByteArray(BuildConfig::DatabasePassword)).status,
+             TFormulaDatabase::OpenStatus::Opened);
+    session.loadCity(u"北京"_s, u"北京"_s);
+    TInputData inputs;
+    inputs.Province = inputs.City = u"北京"_s;
+    inputs.A_重现期 = 3;
+    inputs.A_降雨历时 = 10;
+    inputs.A_流量校正系数 = 1;
+    TSewerDesignParameters parameters;
+    parameters.period = 3;
+    const TSewerDesign design =
+        DesignSewerNetwork(ReadSewerNetwork(FileBytes(Example)), IntensityFromSession(session, inputs, 0), parameters);
+    const TDesignStormCaption caption{u"北京"_s, u"q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)"_s};
+    QCOMPARE(result.out, CsvText(CaptionedSewerDesignRows(design, caption), u"\r\n"_s));
+    // Three caption lines, the header, ten segments.
+    QCOMPARE(result.out.count(u"\r\n"_s), 14);
+    QVERIFY(result.out.contains(u"\r\nY6,J6,O1,90,9.300,"_s));
+    QVERIFY(result.out.contains(u",取上游流量\r\n"_s));
+}
+
+void TestCalcSewer::swmmFormat()
+{
+    const CalcProcessResult result = run({u"--province"_s, u"北京"_s, u"--city"_s, u"北京"_s, u"--sewer"_s, Example,
+                                          u"-P"_s, u"3"_s, u"--format"_s, u"swmm"_s, u"--duration"_s, u"60"_s});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(result.out.startsWith(u"[TITLE]\r\n"_s));
+    QVERIFY(result.out.contains(u"Chicago_P3_T60"_s));
+    QVERIFY(result.out.contains(u"\r\nY10              J10              J5 "_s));
+    QVERIFY(result.out.contains(u"\r\nO1               42.819           FREE"_s));
+}
+
+void TestCalcSewer::gbkFileAndUserFormula()
+{
+    QStringEncoder gbk("GBK");
+    const QString file = write(u"管网.csv"_s, gbk.encode(Header + u"甲,J1,J2,100,1,0.6,50,49.8\n"_s));
+    const CalcProcessResult result =
+        run({u"--province"_s, u"测试省"_s, u"--city"_s, u"测试市"_s, u"--sewer"_s, file, u"-P"_s, u"2"_s});
+    QCOMPARE(result.exitCode, 0);
+    // 1800·(1 + 0.811·lg 2)/18^0.711 = 286.8411 for the user's formula.
+    const QStringList row = result.out.split(u"\r\n"_s).value(4).split(u',');
+    QCOMPARE(row.value(0), u"甲"_s);
+    QCOMPARE(row.value(9), u"286.841"_s);
+}
+
+void TestCalcSewer::exitCodes_data()
+{
+    QTest::addColumn<QString>("province");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    const QString cycle = Header + u"A,J1,J2,50,1,0.5,10,10\nB,J2,J1,50,1,0.5,10,10\n"_s;
+    const QString one = Header + u"甲,J1,J2,100,1,0.6,50,49.8\n"_s;
+    QTest::newRow("a missing file: wrong input") << u"北京"_s << u"北京"_s << QString() << QStringList() << 2
+                                                 << u"管网文件“%1”打不开："_s;
+    QTest::newRow("a refused network: wrong input, named") << u"北京"_s << u"北京"_s << cycle << QStringList() << 2
+        << u"管网文件“%1”有误：管段A→B→A首尾相连构成环路"_s;
+    QTest::newRow("a design parameter that is no number") << u"北京"_s << u"北京"_s << cycle << QStringList{u"--vmin"_s, u"快"_s}
+                                                          << 2 << u"--vmin 的值应为数：快"_s;
+    QTest::newRow("-t has no place in a sewer design") << u"北京"_s << u"北京"_s << cycle << QStringList{u"-t"_s, u"20"_s} << 2
+        << u"--sewer 的降雨历时、汇水面积和径流系数由管网文件和 --t1 算出，不用 -t。"_s;
+    QTest::newRow("a diameter series out of order") << u"北京"_s << u"北京"_s << cycle
+                                                    << QStringList{u"--diameters"_s, u"400,300"_s} << 2
+                                                    << u"管径系列应从小到大排列：300在400之后。"_s;
+    QTest::newRow("a duration past the city's formulas: no formula, the segment named")
+        << u"广东"_s << u"深圳(西部)"_s << one << QStringList{u"--t1"_s, u"181"_s} << 3
+        << u"管段甲（第2行）的降雨历时t=181.000分钟（P=2年）没有对应的公式"_s;
+    QTest::newRow("a user's formula that fails: calculation error, its line named")
+        << u"测试省"_s << u"坏公式市"_s << one << QStringList() << 1
+        << u"出错：管段甲（第2行）（降雨历时t=10.000分钟）：无法识别的数值!（自定义公式文件"_s;
+}
+
+void TestCalcSewer::exitCodes()
+{
+    QFETCH(QString, province);
+    QFETCH(QString, city);
+    QFETCH(QString, file);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    const QString path = file.isEmpty() ? m_dir.filePath(u"没有的.csv"_s) : write(u"network.csv"_s, file.toUtf8());
+    const CalcProcessResult result =
+        run(QStringList{u"--province"_s, province, u"--city"_s, city, u"--sewer"_s, path} + options);
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY2(result.err.startsWith(message.contains(u"%1"_s) ? message.arg(path) : message), qPrintable(result.err));
+    QCOMPARE(result.out, QString());
+}
+
+QTEST_GUILESS_MAIN(TestCalcSewer)
+#include "tst_calcsewer.moc"

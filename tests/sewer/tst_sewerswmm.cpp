@@ -1,0 +1,195 @@
+// The designed network as a SWMM 5 input file: its sections and objects
+// (junction levels, one outfall per network, offsets, subcatchments of the
+// own areas, the city's Chicago storm), and the example network run in EPA's
+// engine without an error or warning and with its continuity holding.
+
+#include "SewerSession.h"
+
+#include "ChicagoHyetograph.h"
+#include "SewerDesign.h"
+#include "SewerNetworkFile.h"
+#include "SewerSwmmExport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestSewerSwmm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void sections();
+    void objects_data();
+    void objects();
+    void exampleRunsInSwmm();
+
+private:
+    QString exportOf(const TSewerNetwork &network);
+    std::unique_ptr<SewerSession> m_session;
+};
+
+namespace {
+
+const QString Beijing = QStringLiteral("北京");
+
+// The lines of a section, comments and blank lines left out, split at blanks.
+QList<QStringList> SectionRows(const QString &input, const QString &section)
+{
+    QList<QStringList> rows;
+    bool inside = false;
+    for (const QString &line : input.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('['))) {
+            inside = line.trimmed() == QLatin1Char('[') + section + QLatin1Char(']');
+            continue;
+        }
+        if (inside && !line.trimmed().isEmpty() && !line.startsWith(QLatin1Char(';')))
+            rows.append(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    }
+    return rows;
+}
+
+QStringList RowNamed(const QList<QStringList> &rows, const QString &name)
+{
+    for (const QStringList &row : rows) {
+        if (row.first() == name)
+            return row;
+    }
+    return {};
+}
+
+TSewerNetwork ExampleNetwork()
+{
+    QFile file(QStringLiteral(OMBROLEX_SOURCE_DIR "/docs/sewer-example.csv"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return ReadSewerNetwork(file.readAll());
+}
+
+} // namespace
+
+void TestSewerSwmm::initTestCase()
+{
+    m_session = std::make_unique<SewerSession>();
+}
+
+QString TestSewerSwmm::exportOf(const TSewerNetwork &network)
+{
+    const TIntensityAt intensityAt = m_session->intensityAt(Beijing, Beijing);
+    TSewerDesignParameters parameters;
+    parameters.period = 3;
+    const TSewerDesign design = DesignSewerNetwork(network, intensityAt, parameters);
+    const THyetograph storm = BuildChicagoHyetograph(intensityAt, {3, 120, 5, 0.4});
+    return SewerSwmmInput(design, storm, {Beijing, QStringLiteral("q=2001(1+0.811lgP)/(t+8)^0.711")});
+}
+
+void TestSewerSwmm::sections()
+{
+    const QString input = exportOf(ExampleNetwork());
+    const QStringList expected{"[TITLE]",    "[OPTIONS]",  "[EVAPORATION]", "[RAINGAGES]", "[SUBCATCHMENTS]",
+                               "[SUBAREAS]", "[INFILTRATION]", "[JUNCTIONS]", "[OUTFALLS]", "[CONDUITS]",
+                               "[XSECTIONS]", "[TIMESERIES]", "[REPORT]",     "[COORDINATES]"};
+    QStringList found;
+    for (const QString &line : input.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('[')))
+            found.append(line.trimmed());
+    }
+    QCOMPARE(found, expected);
+    QCOMPARE(RowNamed(SectionRows(input, QStringLiteral("OPTIONS")), QStringLiteral("FLOW_UNITS")).value(1),
+             QStringLiteral("LPS"));
+    QCOMPARE(RowNamed(SectionRows(input, QStringLiteral("OPTIONS")), QStringLiteral("END_TIME")).value(1),
+             QStringLiteral("03:00:00"));
+    const QStringList gauge = SectionRows(input, QStringLiteral("RAINGAGES")).value(0);
+    QCOMPARE(gauge, (QStringList{"RG1", "INTENSITY", "0:05", "1.0", "TIMESERIES", "Chicago_P3_T120"}));
+    // 24 blocks and the zero that ends the rain.
+    QCOMPARE(SectionRows(input, QStringLiteral("TIMESERIES")).size(), 25);
+}
+
+void TestSewerSwmm::objects_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("fields");
+
+    // Two networks; J2 is entered by "上 游" (a blank in its name) and left by
+    // 中; 中 has no own area. Every pipe is 300 mm at 3.1 ‰ (the minimum
+    // velocity's 3.006 ‰ rounded up): 上 游 48.700 → 48.390, 中 crowns level
+    // at J2, 48.390 → 48.080; 另 52.000 → 51.690.
+    QTest::newRow("a junction at the lowest invert, its depth to the ground")
+        << "JUNCTIONS" << "J2" << QStringList{"J2", "48.390", "1.410", "0", "0", "0"};
+    QTest::newRow("one free outfall per network (first)") << "OUTFALLS" << "O1" << QStringList{"O1", "48.080", "FREE", "NO"};
+    QTest::newRow("one free outfall per network (second)") << "OUTFALLS" << "O2" << QStringList{"O2", "51.690", "FREE", "NO"};
+    QTest::newRow("a conduit with its length, n and offsets; blank in the name replaced")
+        << "CONDUITS" << "上_游" << QStringList{"上_游", "J1", "J2", "100", "0.013", "0.000", "0.000", "0", "0"};
+    QTest::newRow("a circular section of the designed diameter")
+        << "XSECTIONS" << "中" << QStringList{"中", "CIRCULAR", "0.300", "0", "0", "0", "1"};
+    QTest::newRow("the own area drains to the upstream node, %imperv from ψ, width area / 40 m")
+        << "SUBCATCHMENTS" << "上_游" << QStringList{"上_游", "RG1", "J1", "0.1000", "60.00", "25.000", "0.5", "0"};
+    QTest::newRow("no subcatchment for a segment without an own area") << "SUBCATCHMENTS" << "中" << QStringList{};
+}
+
+void TestSewerSwmm::objects()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, name);
+    QFETCH(QStringList, fields);
+
+    TSewerSegment upper = Segment(QStringLiteral("上 游"), QStringLiteral("J1"), QStringLiteral("J2"), 100, 0.1, 0.6, 49.7, 49.8);
+    TSewerSegment middle = Segment(QStringLiteral("中"), QStringLiteral("J2"), QStringLiteral("O1"), 100, 0, 0.6, 49.8, 49.5);
+    TSewerSegment other = Segment(QStringLiteral("另"), QStringLiteral("K1"), QStringLiteral("O2"), 100, 0.1, 0.6, 53.0, 52.9);
+    const QString input = exportOf(TSewerNetwork({upper, middle, other}));
+    QCOMPARE(RowNamed(SectionRows(input, section), name), fields);
+    QCOMPARE(SectionRows(input, QStringLiteral("JUNCTIONS")).size(), 3);
+    QCOMPARE(SectionRows(input, QStringLiteral("OUTFALLS")).size(), 2);
+}
+
+void TestSewerSwmm::exampleRunsInSwmm()
+{
+    const QString script = QStringLiteral(OMBROLEX_SHARED_DIR "/swmm/build-runswmm.sh");
+    if (!QFile::exists(script))
+        QSKIP(qPrintable(QStringLiteral("SWMM's engine is built from %1, which is not there (no ../shared beside "
+                                        "the source)").arg(script)));
+    QProcess build;
+    build.start(QStringLiteral("/bin/sh"), {script});
+    QVERIFY(build.waitForFinished(600000));
+    if (build.exitCode() != 0)
+        QSKIP(qPrintable(QStringLiteral("SWMM's engine could not be built: ") + QString::fromUtf8(build.readAllStandardError())));
+    const QString runner = QString::fromUtf8(build.readAllStandardOutput()).trimmed();
+
+    QTemporaryDir folder;
+    const QString input = folder.filePath(QStringLiteral("example.inp"));
+    const QString report = folder.filePath(QStringLiteral("example.rpt"));
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(exportOf(ExampleNetwork()).toUtf8());
+    file.close();
+
+    QProcess swmm;
+    swmm.start(runner, {input, report, folder.filePath(QStringLiteral("example.out"))});
+    QVERIFY(swmm.waitForFinished(120000));
+    QCOMPARE(swmm.exitCode(), 0);
+    QFile reportFile(report);
+    QVERIFY(reportFile.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(reportFile.readAll());
+    // SWMM writes its errors and warnings in capitals ("ERROR 200: ...").
+    QVERIFY2(!text.contains(QStringLiteral("ERROR")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("WARNING")), qPrintable(text));
+    // Runoff and flow routing each report one continuity error in percent.
+    static const QRegularExpression continuity(QStringLiteral("Continuity Error \\(%\\) \\.+\\s+(-?[0-9.]+)"));
+    int found = 0;
+    for (auto match = continuity.globalMatch(text); match.hasNext();) {
+        const double error = match.next().captured(1).toDouble();
+        QVERIFY2(std::fabs(error) < 1, qPrintable(QStringLiteral("continuity error %1 %").arg(error)));
+        ++found;
+    }
+    QCOMPARE(found, 2);
+    QVERIFY2(text.contains(QStringLiteral("No nodes were flooded")) || text.contains(QStringLiteral("Flooding")),
+             "the report has no flooding summary");
+}
+
+QTEST_GUILESS_MAIN(TestSewerSwmm)
+#include "tst_sewerswmm.moc"
