@@ -388,6 +388,14 @@ void TFormStormCalc::FormCreate()
     }
 }
 
+void TFormStormCalc::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Another window may have changed the user's formulas meanwhile.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_started)
+        guarded([this] { m_presenter.refreshIfChanged(); });
+}
+
 void TFormStormCalc::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);

@@ -1,6 +1,6 @@
 // Adding, modifying and deleting formulas: the editor prepared and shown,
-// the result stored in the custom formula file, the catalogue reopened and
-// the stored formula shown again.
+// the result stored through the presenter, which shows it again; the
+// formula shared when the user ticked it.
 
 #include "UnitStormCalc.h"
 
@@ -10,10 +10,12 @@
 #include "UnitAddModifyFormula.h"
 
 #include <QAction>
+#include <QDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 
 const TFormulaObject *TFormStormCalc::CurrentFormula() const
 {
@@ -36,8 +38,8 @@ void TFormStormCalc::buttonAddClick(FormulaEdit edit)
 {
     if (!FormAddModifyFormula) {
         FormAddModifyFormula = new TFormAddModifyFormula(this);
-        FormAddModifyFormula->valueStorable = [this](const QString &value) {
-            return m_session.isStorable(value);
+        FormAddModifyFormula->valueProblem = [this](const QString &value) {
+            return m_session.storingProblem(value);
         };
     }
     TFormAddModifyFormula &editor = *FormAddModifyFormula;
@@ -53,12 +55,18 @@ void TFormStormCalc::buttonAddClick(FormulaEdit edit)
         editor.prepareNew();
     }
     editor.setTrialInputs(currentInputs());
+    // Stored from the dialog, so a save that fails leaves it open with
+    // everything typed.
+    QString stored;
+    editor.storeFormula = [this, &stored, id](const TCustomFormulaValues &values) {
+        stored = m_presenter.storeFormula(id, values);
+    };
+    const auto forget = qScopeGuard([&editor] { editor.storeFormula = nullptr; });
 
     const int result = showEditor ? showEditor(editor) : editor.exec();
-    if (result != QDialog::Accepted)
+    if (result != QDialog::Accepted || stored.isEmpty())
         return;
-
-    id = m_presenter.storeFormula(id, editor.formulaValues());
+    id = stored;
 
     if (editor.shareData().share && shareFormula) {
         try {
@@ -74,10 +82,15 @@ void TFormStormCalc::Menu_DelCurrentFormulaClick()
     const TFormulaObject *formula = CurrentFormula();
     if (!formula || !m_presenter.canChangeFormula())
         return;
-    const QString question = QStringLiteral("即将删除\"%1-%2 %3\"\r\n%4\r\n是否确定？")
-                                 .arg(selectedProvince(),
-                                      selectedCity(),
-                                      ComboBoxFormulaInCity->currentText(), ComposeFormula(*formula).display);
+    QString question = QStringLiteral("即将删除\"%1-%2 %3\"\r\n%4\r\n")
+                           .arg(selectedProvince(), selectedCity(), ComboBoxFormulaInCity->currentText(),
+                                ComposeFormula(*formula).display);
+    // The catalogue is never changed: the user should know how to undo.
+    if (m_session.deleteHides(formula->id))
+        question += QStringLiteral("这是公式库中的公式，删除只是把它隐藏起来。要恢复它，请在自定义公式文件“%1”"
+                                   "以“0|”开头的一行中删去编号%2。\r\n")
+                        .arg(QDir::toNativeSeparators(m_session.customLines().path()), formula->id);
+    question += QStringLiteral("是否确定？");
     if (!MessageBoxes::ask(this, question))
         return;
 

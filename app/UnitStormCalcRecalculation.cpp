@@ -87,6 +87,10 @@ void TFormStormCalc::ComboBoxRepeatYearChange()
 
 void TFormStormCalc::Recalculate()
 {
+    // The boxes as they stand, also after a change made with signals blocked.
+    const std::array<QLineEdit *, 5> boxes = inputBoxes();
+    for (size_t i = 0; i < boxes.size(); ++i)
+        m_presenter.setInputText(int(i), boxes[i]->text());
     m_presenter.recalculate(m_typing);
 }
 

@@ -4,6 +4,7 @@
 #include "NumberFormat.h"
 #include "TrimText.h"
 #include "UnitFormula.h"
+#include "OmbrolexError.h"
 
 #include <array>
 
@@ -145,16 +146,31 @@ void EvaluateIntervalVariables(TCalculationContext &context)
     }
 }
 
-QString EvaluateParameterExpression(TCalculationContext &context, const QString &parameter)
+double EvaluateParameterAt(const QString &parameter, double period, double duration)
 {
     QString expression = parameter.toUpper();
     // "LG" and "LN" follow a coefficient and so become a product.
     expression.replace(QLatin1String("LN"), QLatin1String("*eg"), Qt::CaseInsensitive);
     expression.replace(QLatin1String("LG"), QLatin1String("*10g"), Qt::CaseInsensitive);
-    expression.replace(QLatin1Char('P'), FormatShortGeneral(context.InputData.A_重现期), Qt::CaseInsensitive);
-    expression.replace(QLatin1Char('T'), FormatShortGeneral(context.InputData.A_降雨历时), Qt::CaseInsensitive);
+    expression.replace(QLatin1Char('P'), FormatShortGeneral(period), Qt::CaseInsensitive);
+    expression.replace(QLatin1Char('T'), FormatShortGeneral(duration), Qt::CaseInsensitive);
+    return TFormula().Calc(expression);
+}
 
-    const QString value = FormatFiveDecimals(TFormula().Calc(expression));
+QString ParameterProblem(const QString &parameter)
+{
+    try {
+        EvaluateParameterAt(parameter, 2, 10);
+    } catch (const OmbrolexError &error) {
+        return error.message();
+    }
+    return {};
+}
+
+QString EvaluateParameterExpression(TCalculationContext &context, const QString &parameter)
+{
+    const QString value = FormatFiveDecimals(
+        EvaluateParameterAt(parameter, context.InputData.A_重现期, context.InputData.A_降雨历时));
     context.CalcReport += value + ReportLineEnd;
     return value;
 }

@@ -21,6 +21,12 @@ void EvaluateIntervalVariables(TCalculationContext &context);
 // The parameter text's value in the five-decimals format; also appended to
 // CalcReport with CR LF.
 QString EvaluateParameterExpression(TCalculationContext &context, const QString &parameter);
+// A parameter's value at P and t: a number, or an expression in P and t
+// ("12.8*P^0.231"); raises the evaluator's OmbrolexError when it does not read.
+double EvaluateParameterAt(const QString &parameter, double period, double duration);
+// Why a parameter the user typed does not read (the evaluator's message), or
+// empty when it is a number or an expression in P and t.
+QString ParameterProblem(const QString &parameter);
 void CalculateByConditions(TCalculationContext &context);
 // Whether every item of the formula's condition holds for P and t (an empty
 // condition always holds).

@@ -179,16 +179,33 @@ QString TCoreSession::addFormula(const TCustomFormulaValues &values)
     return m_customLines.AppendCustomFormula(values);
 }
 
-void TCoreSession::modifyFormula(const QString &id, const TCustomFormulaValues &values)
+QString TCoreSession::modifyFormula(const QString &id, const TCustomFormulaValues &values)
 {
+    if (id.toLongLong() < TCustomFormulaLines::CatalogueIdLimit && !m_customLines.hasFormula(id))
+        return m_customLines.AppendCustomFormula(values);
     m_customLines.ReplaceCustomFormula(id, values);
+    return id;
 }
 
 void TCoreSession::deleteFormula(const QString &id)
 {
-    m_customLines.RemoveCustomFormula(id);
-    if (id.toLongLong() < TCustomFormulaLines::CatalogueIdLimit)
+    if (deleteHides(id))
         m_customLines.HideCatalogueFormula(id);
+    else
+        m_customLines.RemoveCustomFormula(id);
+}
+
+bool TCoreSession::deleteHides(const QString &id) const
+{
+    return id.toLongLong() < TCustomFormulaLines::CatalogueIdLimit && !m_customLines.hasFormula(id);
+}
+
+bool TCoreSession::reloadIfCustomFileChanged()
+{
+    if (!m_customLines.changedOnDisk())
+        return false;
+    reload();
+    return true;
 }
 
 TCalculationOutcome CalculateFormula(const TFormulaObject &formula, const TInputData &numbers,

@@ -108,13 +108,24 @@ public:
     // Whether a value can stand in the custom file (no "|", no line break,
     // no leading double quote, a character its encoding can hold).
     bool isStorable(const QString &value) const { return m_customLines.isStorable(value); }
+    // Why a value cannot be stored, in words for the user, or empty.
+    QString storingProblem(const QString &value) const { return m_customLines.storingProblem(value); }
     // Stores a new formula of the user's and returns its id.
     QString addFormula(const TCustomFormulaValues &values);
-    // Stores the changed version of the formula with the id.
-    void modifyFormula(const QString &id, const TCustomFormulaValues &values);
-    // Deletes the user's formula with the id; a catalogue formula is hidden
-    // for good instead, the catalogue itself never changes.
+    // Stores the changed version of the formula with the id and returns the
+    // id it is stored under: its own for a formula of the user's file, a new
+    // user id for a catalogue formula, whose changed version is the user's
+    // own and listed after the catalogue's, which stays as it is.
+    QString modifyFormula(const QString &id, const TCustomFormulaValues &values);
+    // Deletes the user's formula with the id (a catalogue formula the file
+    // replaces comes back); a catalogue formula is hidden for good instead,
+    // the catalogue itself never changes.
     void deleteFormula(const QString &id);
+    // Whether deleting the formula with the id hides a catalogue formula.
+    bool deleteHides(const QString &id) const;
+    // Reloads when another window or program changed the custom file since
+    // it was read; true when it did.
+    bool reloadIfCustomFileChanged();
 
     const TTextWidth &textWidth() const { return m_textWidth; }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSet>
 
 #include <memory>
@@ -100,7 +101,29 @@ TCustomFormulaLines::TCustomFormulaLines(QString path)
 
 bool TCustomFormulaLines::isStorable(const QString &value) const
 {
-    return storableProblem(value).isEmpty() && CustomFormulaCodec::canEncode(value, m_encoding);
+    return storingProblem(value).isEmpty();
+}
+
+QString TCustomFormulaLines::storingProblem(const QString &value) const
+{
+    if (value.trimmed().isEmpty())
+        return QStringLiteral("不能为空");
+    if (value.contains(QLatin1Char('|')))
+        return QStringLiteral("不能含有“|”");
+    if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
+        return QStringLiteral("不能含有换行");
+    if (value.trimmed().startsWith(QLatin1Char('"')))
+        return QStringLiteral("不能以双引号开头");
+    for (qsizetype i = 0; i < value.size();) {
+        const qsizetype length = value.at(i).isHighSurrogate() && i + 1 < value.size() ? 2 : 1;
+        const QString character = value.mid(i, length);
+        if (!CustomFormulaCodec::canEncode(character, m_encoding))
+            return QStringLiteral("含有%1无法保存的字符“%2”")
+                .arg(m_encoding == TCustomFileEncoding::Gbk ? QStringLiteral("GBK") : QStringLiteral("文件编码"),
+                     character);
+        i += length;
+    }
+    return {};
 }
 
 void TCustomFormulaLines::LoadCustomFormulas()
@@ -125,6 +148,7 @@ void TCustomFormulaLines::LoadCustomFormulas()
         m_encoding = text.encoding;
         index();
         m_loadError.clear();
+        m_loadedStamp = stampOnDisk();
     } catch (const OmbrolexError &error) {
         m_loadError = error.message();
         m_lines.clear();
@@ -140,9 +164,53 @@ void TCustomFormulaLines::requireReadable() const
                                 .arg(shown(m_path)));
 }
 
-void TCustomFormulaLines::save(const QStringList &lines)
+TCustomFormulaLines::FileStamp TCustomFormulaLines::stampOnDisk() const
+{
+    const QFileInfo info(m_path);
+    if (!info.exists())
+        return {};
+    return {true, info.lastModified(), info.size()};
+}
+
+bool TCustomFormulaLines::changedOnDisk() const
+{
+    return stampOnDisk() != m_loadedStamp;
+}
+
+template<typename Change>
+auto TCustomFormulaLines::underLock(Change change)
+{
+    // Another window (or program) may have changed the file since it was
+    // read: each change is made to the file as it is now, one at a time.
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(30000);
+    // A folder where no lock file can be made cannot take the file either:
+    // the save says why.
+    if (!lock.tryLock(10000) && lock.error() == QLockFile::LockFailedError)
+        throw OmbrolexError(QStringLiteral("自定义公式文件“%1”正被另一个窗口修改，这次修改没有保存。请稍后再试。")
+                                .arg(shown(m_path)));
+    if (changedOnDisk())
+        LoadCustomFormulas();
+    return change();
+}
+
+void TCustomFormulaLines::save(const QStringList &written)
 {
     requireReadable();
+    // An id stands on one line: where an older version appended a line per
+    // change, the last one (the one read) is kept.
+    QHash<QString, qsizetype> lastLineOfId;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        if (CustomFormulaLine::kind(written[i]) == Kind::Formula)
+            lastLineOfId.insert(CustomFormulaLine::fields(written[i]).constFirst().trimmed(), i);
+    }
+    QStringList lines;
+    lines.reserve(written.size());
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        if (CustomFormulaLine::kind(written[i]) != Kind::Formula
+            || lastLineOfId.value(CustomFormulaLine::fields(written[i]).constFirst().trimmed()) == i)
+            lines.append(written[i]);
+    }
     const QByteArray bytes = CustomFormulaCodec::encode({m_encoding, lines}, m_path);
 
     // Written beside the file and renamed over it, so a crash, a full disk
@@ -153,9 +221,15 @@ void TCustomFormulaLines::save(const QStringList &lines)
                                 .arg(shown(m_path), reason));
     m_lines = lines;
     index();
+    m_loadedStamp = stampOnDisk();
 }
 
 QString TCustomFormulaLines::AppendCustomFormula(const TCustomFormulaValues &values)
+{
+    return underLock([&] { return appendFormula(values); });
+}
+
+QString TCustomFormulaLines::appendFormula(const TCustomFormulaValues &values)
 {
     std::set<qint64> used;
     QSet<QString> hidden;
@@ -193,10 +267,39 @@ void TCustomFormulaLines::ReplaceCustomFormula(const QString &id, const TCustomF
     qint64 value = 0;
     if (!readId(id, value) || value <= 0)
         throw OmbrolexError(QStringLiteral("公式编号“%1”不是正整数，无法写入自定义公式文件。").arg(id));
-    save(m_lines + QStringList{formulaLine(id, values)});
+    underLock([&] {
+        // In place of the id's line, so the file keeps its order and one
+        // line per id.
+        QStringList lines = m_lines;
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (CustomFormulaLine::kind(lines[i]) == Kind::Formula
+                && CustomFormulaLine::fields(lines[i]).constFirst().trimmed() == id)
+                at = i;
+        }
+        if (at < 0)
+            lines.append(formulaLine(id, values));
+        else
+            lines[at] = formulaLine(id, values);
+        save(lines);
+    });
+}
+
+bool TCustomFormulaLines::hasFormula(const QString &id) const
+{
+    for (const FormulaEntry &entry : m_formulas) {
+        if (entry.fields.constFirst().trimmed() == id)
+            return true;
+    }
+    return false;
 }
 
 bool TCustomFormulaLines::RemoveCustomFormula(const QString &id)
+{
+    return underLock([&] { return removeFormula(id); });
+}
+
+bool TCustomFormulaLines::removeFormula(const QString &id)
 {
     QStringList kept;
     kept.reserve(m_lines.size());
@@ -217,7 +320,11 @@ bool TCustomFormulaLines::HideCatalogueFormula(const QString &id)
     qint64 value = 0;
     if (!readId(id, value) || value >= CatalogueIdLimit)
         return false;
+    return underLock([&] { return hideFormula(id); });
+}
 
+bool TCustomFormulaLines::hideFormula(const QString &id)
+{
     QStringList lines = m_lines;
     bool added = false;
     for (QString &line : lines) {

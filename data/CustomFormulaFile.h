@@ -26,6 +26,7 @@
 
 #include "CustomFormulaCodec.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -67,16 +68,31 @@ public:
     void LoadCustomFormulas();
     // Why the last load failed, or empty.
     const QString &loadError() const { return m_loadError; }
+    // Whether the file on disk is no longer the one last loaded or saved.
+    bool changedOnDisk() const;
 
     // Whether a value can stand in a formula line and be saved in the file's
     // encoding: no "|", no line break, no leading double quote.
     bool isStorable(const QString &value) const;
+    // Why a value cannot stand in a formula line, in words for the user
+    // ("不能含有“|”", "含有GBK无法保存的字符“𠀀”"), or empty; a blank value
+    // cannot either.
+    QString storingProblem(const QString &value) const;
 
+    // Each writing operation locks the file (a lock file beside it), reads
+    // it again when another window or program changed it since, makes its
+    // one change to that and saves it. Two windows never lose each other's
+    // formulas, and a new id is free in the file as it is at that moment.
+    //
     // Appends a formula line under the smallest free user id, saves, and
     // returns the id.
     QString AppendCustomFormula(const TCustomFormulaValues &values);
-    // Appends a line for an existing id; the last line of an id wins.
+    // Replaces the id's line where it stands (appends one where there is
+    // none). A save keeps one line per id, the last, so a file an older
+    // version filled with a line per change is cleaned.
     void ReplaceCustomFormula(const QString &id, const TCustomFormulaValues &values);
+    // Whether a formula line carries the id.
+    bool hasFormula(const QString &id) const;
     // Removes every formula line of the id and saves when one went; returns
     // whether one did. Hidden-ids lines stay.
     bool RemoveCustomFormula(const QString &id);
@@ -118,11 +134,26 @@ private:
     void clearIndex();
     void requireReadable() const;
     void save(const QStringList &lines);
+    template<typename Change>
+    auto underLock(Change change);
+    QString appendFormula(const TCustomFormulaValues &values);
+    bool removeFormula(const QString &id);
+    bool hideFormula(const QString &id);
+
+    struct FileStamp
+    {
+        bool exists = false;
+        QDateTime modified;
+        qint64 size = 0;
+        bool operator==(const FileStamp &) const = default;
+    };
+    FileStamp stampOnDisk() const;
 
     QString m_path;
     QStringList m_lines;
     TCustomFileEncoding m_encoding = TCustomFileEncoding::Gbk;
     QString m_loadError;
+    FileStamp m_loadedStamp;
 
     std::vector<FormulaEntry> m_formulas; // in file order
     QStringList m_provinces;

@@ -5,6 +5,9 @@
 #include "FormulaType.h"
 #include "InputFields.h"
 #include "FormulaTrial.h"
+#include "ConditionProcedures.h"
+#include "CoreSession.h"
+#include "OmbrolexError.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -380,7 +383,7 @@ void TFormAddModifyFormula::ComboBoxType_YangShiChange()
     refreshTrial();
 }
 
-void TFormAddModifyFormula::refreshTrial()
+TFormulaObject TFormAddModifyFormula::trialFormula() const
 {
     TFormulaObject formula;
     const TCustomFormulaValues values = formulaValues();
@@ -390,7 +393,12 @@ void TFormAddModifyFormula::refreshTrial()
     formula.a1c = values.a1c;
     formula.b = values.b;
     formula.n = values.n;
-    const QString text = FormulaTrialText(formula, m_trialInputs);
+    return formula;
+}
+
+void TFormAddModifyFormula::refreshTrial()
+{
+    const QString text = FormulaTrialText(trialFormula(), m_trialInputs);
     LabelTrial->setText(text);
     LabelTrial->setToolTip(text);
 }
@@ -409,12 +417,34 @@ bool TFormAddModifyFormula::ButtonOKClick()
         {Edit_b_1, QLatin1Char('[') + Edit_b_1->placeholderText() + QLatin1Char(']')},
         {Edit_n_1, QLatin1Char('[') + Edit_n_1->placeholderText() + QLatin1Char(']')},
     };
+    const std::array<QLineEdit *, 4> parameters{Edit_a1_1, Edit_c_1, Edit_b_1, Edit_n_1};
     for (const auto &entry : boxes) {
         const QString value = entry.box->text().trimmed();
         // A value the custom file cannot hold is stopped here, before
         // anything is stored, like a blank one.
-        if (value.isEmpty() || (valueStorable && !valueStorable(value))) {
-            showBoxError(entry.box, entry.label);
+        QString problem = value.isEmpty() ? QStringLiteral("不能为空") : QString();
+        if (problem.isEmpty() && valueProblem)
+            problem = valueProblem(value);
+        // A parameter the calculation could not read would be stored and
+        // fail in the main window.
+        if (problem.isEmpty() && std::find(parameters.begin(), parameters.end(), entry.box) != parameters.end())
+            problem = ParameterProblem(value);
+        if (!problem.isEmpty()) {
+            showBoxError(entry.box, entry.label, problem);
+            return false;
+        }
+    }
+    if (m_trialInputs) {
+        const TCalculationOutcome trial = CalculateFormula(trialFormula(), *m_trialInputs, [](const QString &) { return 0; });
+        if (trial.error
+            && !MessageBoxes::ask(this, QStringLiteral("公式在当前P、t下无法计算（%1），仍然保存吗？").arg(*trial.error)))
+            return false;
+    }
+    if (storeFormula) {
+        try {
+            storeFormula(formulaValues());
+        } catch (const OmbrolexError &error) {
+            MessageBoxes::showError(this, error.message());
             return false;
         }
     }
@@ -422,10 +452,10 @@ bool TFormAddModifyFormula::ButtonOKClick()
     return true;
 }
 
-void TFormAddModifyFormula::showBoxError(QLineEdit *box, const QString &label)
+void TFormAddModifyFormula::showBoxError(QLineEdit *box, const QString &label, const QString &problem)
 {
     box->setFocus();
-    BalloonHint1->setText(InputErrorText(label));
+    BalloonHint1->setText(QStringLiteral("出错：") + label + problem);
     BalloonHint1->showAt(QRect(box->mapToGlobal(box->rect().topLeft()), box->mapToGlobal(box->rect().bottomRight())));
 }
 

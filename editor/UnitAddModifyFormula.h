@@ -65,13 +65,21 @@ public:
     ShareData shareData() const;
     QStringList attachedFiles() const;
 
-    // Whether a value can be written to the custom file; the main window
-    // asks its file. Without it every value passes.
-    std::function<bool(const QString &value)> valueStorable;
+    // Why a value cannot be written to the custom file, in words for the
+    // user, or empty; the main window asks its file. Without it every value
+    // that is not blank passes.
+    std::function<QString(const QString &value)> valueProblem;
+    // Stores the formula the boxes hold; raises OmbrolexError when it cannot,
+    // and the dialog then stays open with everything typed. Without it the
+    // dialog closes and the caller takes formulaValues().
+    std::function<void(const TCustomFormulaValues &values)> storeFormula;
     // The open dialog of ButtonAddClick (OpenDialog1); tests put their own in.
     std::function<QStringList()> openFiles;
 
-    // The check on "确定": true when every box passed and the dialog closed.
+    // The check on "确定": true when every box passed, the formula was stored
+    // and the dialog closed. A parameter must be a number or an expression in
+    // P and t; a formula that does not calculate at the main window's P and
+    // t is stored only when the user says so.
     bool ButtonOKClick();
     void ComboBoxType_YangShiChange();
     void CheckBoxShareClick();
@@ -121,7 +129,8 @@ private:
     void placeControls();
     void applyHeight();
     void refreshTrial();
-    void showBoxError(QLineEdit *box, const QString &label);
+    void showBoxError(QLineEdit *box, const QString &label, const QString &problem);
+    TFormulaObject trialFormula() const;
     void FormShow();
     int scaled(int pixels) const;
 

@@ -271,41 +271,9 @@ bool TStormCalcPresenter::selectCity(const QString &name)
 
 QString TStormCalcPresenter::storeFormula(const QString &modifiedId, const TCustomFormulaValues &values)
 {
-    QString id = modifiedId;
-    if (id.isEmpty())
-        id = m_session.addFormula(values);
-    else
-        m_session.modifyFormula(id, values);
-
-    const std::array<QString, 5> typed = m_inputs;
+    const QString id = modifiedId.isEmpty() ? m_session.addFormula(values) : m_session.modifyFormula(modifiedId, values);
     m_session.reload();
-    m_provinces = m_session.provinceNames();
-    m_provinceRow = -1;
-    emitChanged(Provinces);
-    // Loading the place may set P from a city's list: the user's inputs stay.
-    if (!selectProvince(values.province)) {
-        showCatalogue();
-        return id;
-    }
-    m_inputs = typed;
-    emitChanged(Inputs);
-    if (!selectCity(values.city))
-        return id;
-    if (m_periodFromList) {
-        const int period = m_repeatYears.indexOf(typed[0]);
-        if (period >= 0) {
-            m_repeatYearRow = period;
-            m_inputs[0] = typed[0];
-            emitChanged(Inputs);
-        }
-    }
-    for (int item = 0; item < m_formulaItems.size(); ++item) {
-        const TFormulaObject *formula = m_session.formulaAt(item);
-        if (formula && formula->id == id) {
-            pickFormula(item);
-            break;
-        }
-    }
+    showAgain(values.province, values.city, id, 0);
     return id;
 }
 
@@ -314,14 +282,30 @@ void TStormCalcPresenter::deleteCurrentFormula()
     const TFormulaObject *formula = currentFormula();
     if (!formula || !canChangeFormula())
         return;
-    const QString shownProvince = province();
-    const QString shownCity = city();
-    const int shownItem = m_formulaItem;
-    m_session.deleteFormula(formula->id);
-
-    // What is left is shown: the same place and the item now at the same
-    // position where there is one, else the nearest that is listed.
+    const QString id = formula->id;
+    m_session.deleteFormula(id);
     m_session.reload();
+    // The item now at the deleted one's place, or the last.
+    showAgain(province(), city(), QString(), m_formulaItem);
+}
+
+bool TStormCalcPresenter::refreshIfChanged()
+{
+    if (!m_session.reloadIfCustomFileChanged())
+        return false;
+    const TFormulaObject *formula = currentFormula();
+    showAgain(province(), city(), formula ? formula->id : QString(), m_formulaItem);
+    return true;
+}
+
+void TStormCalcPresenter::showAgain(const QString &place, const QString &placeCity, const QString &id, int item)
+{
+    // The province and city shown again where they are still listed, else
+    // the first; the formula with the id, else the item at the same place;
+    // the user's inputs stay, though loading a city may set P from its list.
+    const QString shownProvince = place;
+    const QString shownCity = placeCity;
+    const std::array<QString, 5> typed = m_inputs;
     m_provinces = m_session.provinceNames();
     m_provinceRow = -1;
     emitChanged(Provinces);
@@ -335,8 +319,30 @@ void TStormCalcPresenter::deleteCurrentFormula()
     }
     if (!selectCity(shownCity))
         return;
-    // A city calculated by its procedure selects its own item.
-    if (shownItem > 0 && !m_formulaItems.isEmpty()
-        && m_session.loadedCity().calculationType == TCalculationType::Plain)
-        pickFormula(qMin(shownItem, int(m_formulaItems.size()) - 1));
+    if (m_periodFromList) {
+        const int period = m_repeatYears.indexOf(typed[0]);
+        if (period >= 0) {
+            m_repeatYearRow = period;
+            m_inputs = typed;
+            emitChanged(Inputs);
+        }
+    } else if (m_inputs != typed) {
+        m_inputs = typed;
+        emitChanged(Inputs);
+    }
+    // A city calculated by its procedure selects its own item, except the
+    // user's formula asked for by its id.
+    int wanted = -1;
+    for (int i = 0; !id.isEmpty() && i < m_formulaItems.size(); ++i) {
+        const TFormulaObject *formula = m_session.formulaAt(i);
+        if (formula && formula->id == id)
+            wanted = i;
+    }
+    if (wanted < 0 && m_session.loadedCity().calculationType == TCalculationType::Plain && item > 0
+        && !m_formulaItems.isEmpty())
+        wanted = qMin(item, int(m_formulaItems.size()) - 1);
+    if (wanted >= 0)
+        pickFormula(wanted);
+    else
+        recalculate();
 }

@@ -104,6 +104,9 @@ public:
     // Deletes (or for a catalogue formula hides) the formula shown, then
     // shows what is selected now, or nothing.
     void deleteCurrentFormula();
+    // Shows the lists again when another window or program changed the
+    // user's formulas since they were read; true when it did.
+    bool refreshIfChanged();
 
 Q_SIGNALS:
     void changed(TStormCalcPresenter::Parts parts);
@@ -114,6 +117,7 @@ private:
     // Selects a row by its text; false when it is not listed.
     bool selectProvince(const QString &name);
     bool selectCity(const QString &name);
+    void showAgain(const QString &province, const QString &city, const QString &id, int item);
     void emitChanged(Parts parts) { Q_EMIT changed(parts); }
 
     TCoreSession &m_session;

@@ -271,7 +271,9 @@ void TestMaintenance::modifiedCatalogueFormulaComesAfterTheCatalogue()
 
     QCOMPARE(window->FormAddModifyFormula->windowTitle(), u"修改"_s);
     QVERIFY(!window->FormAddModifyFormula->EditCity->isEnabled());
-    QCOMPARE(fileLines(), QStringList{u"1|测试省|甲市|4369|2100|0.811||8|0.711"_s});
+    // The catalogue's formula stays as published; the changed one is the
+    // user's own, under a user id.
+    QCOMPARE(fileLines(), QStringList{u"50001|测试省|甲市|4369|2100|0.811||8|0.711"_s});
     QCOMPARE(window->ListBoxCity->currentItem()->text(), u"甲市"_s);
     QCOMPARE(itemsOf(window->ComboBoxFormulaInCity), (QStringList{u"公式一 T2"_s, u"公式二 自定义"_s}));
     QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), 1);
@@ -288,18 +290,18 @@ void TestMaintenance::userFormulaModifiedTwiceThenDeleted()
         typeNext({{}, {}, a1, QString(), QString(), QString()});
         window->menu_modify->trigger();
     }
-    QCOMPARE(fileLines(), (QStringList{u"50001|测试省|戊市|4369|100|0.5||5|0.6"_s, u"50001|测试省|戊市|4369|110|0.5||5|0.6"_s,
-                                       u"50001|测试省|戊市|4369|120|0.5||5|0.6"_s}));
+    // Each modify replaces the formula's own line.
+    QCOMPARE(fileLines(), QStringList{u"50001|测试省|戊市|4369|120|0.5||5|0.6"_s});
     QCOMPARE(itemsOf(window->ComboBoxFormulaInCity), (QStringList{u"公式一 T"_s, u"公式二 自定义"_s}));
     QCOMPARE(window->PanelFormula->LabelFormulaTop->text(), u"120(1+0.5lgP)"_s);
 
     window->menu_Del->trigger();
     QCOMPARE(m_questions.size(), 1);
     QCOMPARE(fileLines(), QStringList());
-    // The province's first city is shown afterwards.
-    QCOMPARE(window->ListBoxCity->currentItem()->text(), u"丙市"_s);
-    clickRow(window->ListBoxCity, u"戊市"_s);
+    // The city stays, showing the formula that is left.
+    QCOMPARE(window->ListBoxCity->currentItem()->text(), u"戊市"_s);
     QCOMPARE(itemsOf(window->ComboBoxFormulaInCity), QStringList{u"公式一 T"_s});
+    QCOMPARE(window->PanelFormula->LabelFormulaTop->text(), u"1500(1+0.811lgP)"_s);
 }
 
 void TestMaintenance::deletingACatalogueFormulaHidesIt()
@@ -307,13 +309,20 @@ void TestMaintenance::deletingACatalogueFormulaHidesIt()
     auto window = start();
     QVERIFY(window);
     clickRow(window->ListBoxCity, u"戊市"_s);
-    // Modified first: deleting removes the user's version and hides the id.
+    // Modified first: deleting the user's version leaves the catalogue's.
     typeNext({{}, {}, u"1600"_s, QString(), QString(), QString()});
     window->ButtonModify->click();
     window->Menu_DelCurrentFormula->trigger();
-
     QCOMPARE(m_questions,
-             QStringList{u"即将删除\"测试省-戊市 公式一 自定义\"\r\nq=1600(1+0.811lgP)/(t+8)^0.711 (L/s.ha)\r\n是否确定？"_s});
+             QStringList{u"即将删除\"测试省-戊市 公式二 自定义\"\r\nq=1600(1+0.811lgP)/(t+8)^0.711 (L/s.ha)\r\n是否确定？"_s});
+    QCOMPARE(fileLines(), QStringList());
+    QCOMPARE(itemsOf(window->ComboBoxFormulaInCity), QStringList{u"公式一 T"_s});
+
+    // Deleting the catalogue's hides it, and the emptied city goes.
+    m_questions.clear();
+    window->Menu_DelCurrentFormula->trigger();
+    QCOMPARE(m_questions.size(), 1);
+    QVERIFY(m_questions.first().contains(u"隐藏"_s));
     QCOMPARE(fileLines(), QStringList{u"0|40"_s});
     QCOMPARE(itemsOf(window->ListBoxCity), (QStringList{u"丙市"_s, u"丁市"_s, u"甲市"_s}));
     QCOMPARE(window->ListBoxCity->currentItem()->text(), u"丙市"_s);
@@ -321,9 +330,10 @@ void TestMaintenance::deletingACatalogueFormulaHidesIt()
     clickRow(window->ListBoxCity, u"甲市"_s);
     window->menu_Del->trigger();
     QCOMPARE(fileLines(), QStringList{u"0|40|1"_s});
-    QCOMPARE(window->ListBoxCity->currentItem()->text(), u"丙市"_s);
-    clickRow(window->ListBoxCity, u"甲市"_s);
+    // 甲市 keeps its other formula, selected and shown.
+    QCOMPARE(window->ListBoxCity->currentItem()->text(), u"甲市"_s);
     QCOMPARE(itemsOf(window->ComboBoxFormulaInCity), QStringList{u"公式一 T2"_s});
+    QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), 0);
 }
 
 void TestMaintenance::cancelChangesNothing_data()
@@ -383,7 +393,7 @@ void TestMaintenance::unwritableFileLeavesScreenAndFile()
         window->buttonAdd->click();
     }
     QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors.first().startsWith(u"无法保存自定义公式文件"_s), qPrintable(m_errors.first()));
+    QVERIFY2(m_errors.first().startsWith(u"出错：无法保存自定义公式文件"_s), qPrintable(m_errors.first()));
     QVERIFY(m_errors.first().endsWith(u"修改没有保存，文件保持原样。"_s));
     m_errors.clear();
     QVERIFY(!QFile::exists(customFile()));
@@ -415,7 +425,7 @@ void TestMaintenance::blankBoxKeepsTheEditorOpen()
         return closed || !open ? int(QDialog::Accepted) : editor.result();
     };
     window->buttonAdd->click();
-    QCOMPARE(balloon, u"出错：[b]数值有误，请检查！"_s);
+    QCOMPARE(balloon, u"出错：[b]不能为空"_s);
     QVERIFY(!QFile::exists(customFile()));
 }
 

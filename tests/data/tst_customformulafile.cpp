@@ -118,8 +118,7 @@ void TestCustomFormulaFile::newId_data()
     QTest::newRow("gap between user ids is filled") << QStringList{wuhanLine("50001"), wuhanLine("50003")} << "50002";
     QTest::newRow("every id in use gives the one after")
         << QStringList{wuhanLine("50003"), wuhanLine("50001"), wuhanLine("50002")} << "50004";
-    QTest::newRow("catalogue ids and repeated lines change nothing")
-        << QStringList{wuhanLine("12"), wuhanLine("50001"), wuhanLine("50001")} << "50002";
+    QTest::newRow("catalogue ids change nothing") << QStringList{wuhanLine("12"), wuhanLine("50001")} << "50002";
     QTest::newRow("first field is read trimmed") << QStringList{QStringLiteral(" 50001 |湖北|武汉|1|1|1|1|1|1")}
                                                  << "50002";
     QTest::newRow("an id standing among the hidden ids is not reused")
@@ -179,7 +178,7 @@ void TestCustomFormulaFile::modifyAndDeleteAgainstTheCatalogue()
     QCOMPARE(lines.AppendCustomFormula(wuhan(QStringLiteral("30"))), QStringLiteral("50001"));
     lines.ReplaceCustomFormula(QStringLiteral("50001"), wuhan(QStringLiteral("31")));
     lines.ReplaceCustomFormula(QStringLiteral("50001"), wuhan(QStringLiteral("32")));
-    QCOMPARE(lines.lines().filter(QStringLiteral("50001|")).size(), 3);
+    QCOMPARE(lines.lines().filter(QStringLiteral("50001|")).size(), 1);
     QCOMPARE(city(wuhanCity), (QStringList{"11 T11 1", "12 自定义 20", "50001 自定义 32"}));
 
     QVERIFY(lines.RemoveCustomFormula(QStringLiteral("50001")));

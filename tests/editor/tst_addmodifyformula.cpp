@@ -8,6 +8,7 @@
 #include "CustomFormulaFile.h"
 #include "FormulaObject.h"
 #include "UnitAddModifyFormula.h"
+#include "OmbrolexError.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,6 +63,11 @@ private Q_SLOTS:
     void checkStopsAtTheFirstWrongBox_data();
     void checkStopsAtTheFirstWrongBox();
     void checkPassesAndReadsTrimmedValues();
+    void expressionsInPAndTPass_data();
+    void expressionsInPAndTPass();
+    void formulaFailingAtTheWindowsInputsAsksFirst_data();
+    void formulaFailingAtTheWindowsInputsAsksFirst();
+    void failedStoreKeepsTheDialogOpen();
     void trialLineShowsWhatTheFormulaGives_data();
     void trialLineShowsWhatTheFormulaGives();
     void shareSwitchSetsHeightAndGroup();
@@ -254,25 +261,25 @@ void TestAddModifyFormula::checkStopsAtTheFirstWrongBox_data()
         texts[index] = text;
         return texts;
     };
-    QTest::newRow("empty province")
-        << 0 << with(0, {}) << u"EditProvince"_s << u"出错：[省/直辖市]数值有误，请检查！"_s;
+    QTest::newRow("empty province") << 0 << with(0, {}) << u"EditProvince"_s << u"出错：[省/直辖市]不能为空"_s;
     QTest::newRow("blank city after an empty province is not reached")
-        << 0 << (QStringList{QString(), u"  "_s, {}, {}, {}, {}}) << u"EditProvince"_s
-        << u"出错：[省/直辖市]数值有误，请检查！"_s;
-    QTest::newRow("city of spaces") << 0 << with(1, u"   "_s) << u"EditCity"_s << u"出错：[市/地]数值有误，请检查！"_s;
+        << 0 << (QStringList{QString(), u"  "_s, {}, {}, {}, {}}) << u"EditProvince"_s << u"出错：[省/直辖市]不能为空"_s;
+    QTest::newRow("city of spaces") << 0 << with(1, u"   "_s) << u"EditCity"_s << u"出错：[市/地]不能为空"_s;
     QTest::newRow("A1 of a q formula is labelled by its placeholder")
-        << 0 << with(2, {}) << u"Edit_a1_1"_s << u"出错：[167A1]数值有误，请检查！"_s;
-    QTest::newRow("A1 of spaces in an i formula")
-        << 1 << with(2, u"  "_s) << u"Edit_a1_1"_s << u"出错：[A1]数值有误，请检查！"_s;
-    QTest::newRow("empty C") << 0 << with(3, {}) << u"Edit_c_1"_s << u"出错：[C]数值有误，请检查！"_s;
-    QTest::newRow("empty b") << 0 << with(4, {}) << u"Edit_b_1"_s << u"出错：[b]数值有误，请检查！"_s;
-    QTest::newRow("empty n") << 0 << with(5, {}) << u"Edit_n_1"_s << u"出错：[n]数值有误，请检查！"_s;
+        << 0 << with(2, {}) << u"Edit_a1_1"_s << u"出错：[167A1]不能为空"_s;
+    QTest::newRow("A1 of spaces in an i formula") << 1 << with(2, u"  "_s) << u"Edit_a1_1"_s << u"出错：[A1]不能为空"_s;
+    QTest::newRow("empty C") << 0 << with(3, {}) << u"Edit_c_1"_s << u"出错：[C]不能为空"_s;
+    QTest::newRow("empty b") << 0 << with(4, {}) << u"Edit_b_1"_s << u"出错：[b]不能为空"_s;
+    QTest::newRow("empty n") << 0 << with(5, {}) << u"Edit_n_1"_s << u"出错：[n]不能为空"_s;
     QTest::newRow("a separator in the city cannot be stored")
-        << 0 << with(1, u"甲|乙"_s) << u"EditCity"_s << u"出错：[市/地]数值有误，请检查！"_s;
+        << 0 << with(1, u"甲|乙"_s) << u"EditCity"_s << u"出错：[市/地]不能含有“|”"_s;
     QTest::newRow("a leading double quote in A1 cannot be stored")
-        << 0 << with(2, u" \"2001"_s) << u"Edit_a1_1"_s << u"出错：[167A1]数值有误，请检查！"_s;
+        << 0 << with(2, u" \"2001"_s) << u"Edit_a1_1"_s << u"出错：[167A1]不能以双引号开头"_s;
     QTest::newRow("a character GBK cannot hold in the province")
-        << 0 << with(0, u"测试省😀"_s) << u"EditProvince"_s << u"出错：[省/直辖市]数值有误，请检查！"_s;
+        << 0 << with(0, u"测试省😀"_s) << u"EditProvince"_s << u"出错：[省/直辖市]含有GBK无法保存的字符“😀”"_s;
+    QTest::newRow("A1 that is no number")
+        << 0 << with(2, u"abc"_s) << u"Edit_a1_1"_s << u"出错：[167A1]无法识别的数值!"_s;
+    QTest::newRow("n with a stray letter") << 0 << with(5, u"0.7x"_s) << u"Edit_n_1"_s << u"出错：[n]无法识别的数值!"_s;
 }
 
 void TestAddModifyFormula::checkStopsAtTheFirstWrongBox()
@@ -285,7 +292,7 @@ void TestAddModifyFormula::checkStopsAtTheFirstWrongBox()
     // The file's own test, as the main window hands it over.
     QTemporaryDir dir;
     TCustomFormulaLines file(dir.filePath(u"f.txt"_s));
-    m_editor->valueStorable = [&file](const QString &value) { return file.isStorable(value); };
+    m_editor->valueProblem = [&file](const QString &value) { return file.storingProblem(value); };
     m_editor->ComboBoxType_DanWei->setCurrentIndex(unit);
     fill(*m_editor, texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]);
     m_editor->show();
@@ -320,6 +327,70 @@ void TestAddModifyFormula::checkPassesAndReadsTrimmedValues()
     QCOMPARE((QStringList{values.province, values.city, values.a1, values.c, values.a1c, values.b, values.n}),
              (QStringList{u"新省"_s, u"新市"_s, u"2001"_s, QString(), u"1631"_s, u"8"_s, u"0.711"_s}));
     QCOMPARE(values.formCode, 17 + 512 + 4096);
+}
+
+void TestAddModifyFormula::expressionsInPAndTPass_data()
+{
+    QTest::addColumn<QString>("b");
+    QTest::newRow("b with P to a power, as 成都 publishes it") << u"12.8*P^0.231"_s;
+    QTest::newRow("b as a product with P") << u"12.8*P"_s;
+    QTest::newRow("b in brackets") << u"(12.8*P)"_s;
+}
+
+void TestAddModifyFormula::expressionsInPAndTPass()
+{
+    QFETCH(QString, b);
+    fill(*m_editor, u"四川"_s, u"成都"_s, u"2806"_s, u"0.803"_s, b, u"0.768"_s);
+    m_editor->setTrialInputs(IntensityInputs(2, 10));
+    m_editor->show();
+    QVERIFY(m_editor->ButtonOKClick());
+    QCOMPARE(m_questions, QStringList());
+}
+
+void TestAddModifyFormula::formulaFailingAtTheWindowsInputsAsksFirst_data()
+{
+    QTest::addColumn<QString>("a1");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("answer");
+
+    QTest::newRow("an overflowing A1, kept") << u"1e308"_s << u"8"_s << true;
+    QTest::newRow("an overflowing A1, not kept") << u"1e308"_s << u"8"_s << false;
+    QTest::newRow("t + b not above zero at t = 10") << u"2001"_s << u"-10"_s << false;
+}
+
+void TestAddModifyFormula::formulaFailingAtTheWindowsInputsAsksFirst()
+{
+    QFETCH(QString, a1);
+    QFETCH(QString, b);
+    QFETCH(bool, answer);
+    m_answer = answer;
+    fill(*m_editor, u"测试省"_s, u"甲市"_s, a1, u"0.811"_s, b, u"0.711"_s);
+    m_editor->setTrialInputs(IntensityInputs(2, 10));
+    bool stored = false;
+    m_editor->storeFormula = [&stored](const TCustomFormulaValues &) { stored = true; };
+    m_editor->show();
+    QCOMPARE(m_editor->ButtonOKClick(), answer);
+    QCOMPARE(m_questions.size(), 1);
+    QVERIFY(m_questions.first().startsWith(u"公式在当前P、t下无法计算（"_s));
+    QVERIFY(m_questions.first().endsWith(u"），仍然保存吗？"_s));
+    QCOMPARE(stored, answer);
+    QCOMPARE(m_editor->isVisible(), !answer);
+}
+
+void TestAddModifyFormula::failedStoreKeepsTheDialogOpen()
+{
+    fill(*m_editor, u"测试省"_s, u"甲市"_s, u"2001"_s, u"0.811"_s, u"8"_s, u"0.711"_s);
+    m_editor->storeFormula = [](const TCustomFormulaValues &) {
+        throw OmbrolexError(u"无法保存自定义公式文件“f.txt”：No space left on device。修改没有保存，文件保持原样。"_s);
+    };
+    QStringList shown;
+    MessageBoxes::setSink([&shown](MessageBoxes::Kind, const QString &, const QString &text) { shown << text; });
+    const auto restore = qScopeGuard([] { MessageBoxes::setSink({}); });
+    m_editor->show();
+    QVERIFY(!m_editor->ButtonOKClick());
+    QVERIFY(m_editor->isVisible());
+    QCOMPARE(m_editor->Edit_a1_1->text(), u"2001"_s);
+    QCOMPARE(shown, QStringList{u"出错：无法保存自定义公式文件“f.txt”：No space left on device。修改没有保存，文件保持原样。"_s});
 }
 
 void TestAddModifyFormula::trialLineShowsWhatTheFormulaGives_data()
@@ -358,9 +429,11 @@ void TestAddModifyFormula::trialLineShowsWhatTheFormulaGives()
     // Typed one box after the other: the line follows every keystroke.
     fill(*m_editor, {}, {}, parameters[0], parameters[1], parameters[2], parameters[3]);
     QCOMPARE(m_editor->LabelTrial->text(), expected);
-    // It never blocks "确定": only blank boxes do.
+    // Only what the calculation could not read blocks "确定": a blank box
+    // or a parameter that does not evaluate.
     fill(*m_editor, u"省"_s, u"市"_s, parameters[0], parameters[1], parameters[2], parameters[3]);
-    QCOMPARE(m_editor->ButtonOKClick(), !parameters.join(QString()).contains(u' '));
+    const bool readable = !expected.contains(u"无法识别的数值"_s) && !parameters.join(QString()).contains(u' ');
+    QCOMPARE(m_editor->ButtonOKClick(), readable);
 }
 
 void TestAddModifyFormula::shareSwitchSetsHeightAndGroup()

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void storedFormulaIsShownWithTheInputsKept();
     void deletedFormulaLeavesTheScreen();
     void emptiedProvinceShowsNothingOfAnother();
+    void anotherWindowsChangeIsPickedUp();
     void restoreFallsBackToTheFirstRow_data();
     void restoreFallsBackToTheFirstRow();
 
@@ -209,6 +210,29 @@ void TestStormCalcPresenter::emptiedProvinceShowsNothingOfAnother()
     QCOMPARE(m_presenter->city(), m_presenter->cities().first());
     QVERIFY(m_presenter->currentFormula());
     QCOMPARE(m_presenter->currentFormula()->A_显示公式, m_presenter->outcome().formula->A_显示公式);
+}
+
+void TestStormCalcPresenter::anotherWindowsChangeIsPickedUp()
+{
+    showCity(u"北京"_s, u"北京"_s);
+    m_presenter->pickFormula(1);
+    QVERIFY(!m_presenter->refreshIfChanged());
+
+    // A second window on the same file adds a formula.
+    TCoreSession other(m_session->customLines().path(), TestWidth);
+    QCOMPARE(other.openCatalogueFile(m_catalogue->folder() + u"/storm.db"_s).status,
+             TFormulaDatabase::OpenStatus::Opened);
+    QCOMPARE(other.addFormula(Chengdu), u"50001"_s);
+
+    QVERIFY(m_presenter->refreshIfChanged());
+    QVERIFY(m_presenter->provinces().contains(u"四川"_s));
+    // What was shown stays shown.
+    QCOMPARE(m_presenter->city(), u"北京"_s);
+    QCOMPARE(m_presenter->formulaItem(), 1);
+    // And this window's next formula takes the next free id.
+    QCOMPARE(m_presenter->storeFormula(QString(), {u"四川"_s, u"绵阳"_s, 4369, u"1000"_s, u"0.5"_s, {}, u"8"_s,
+                                                   u"0.7"_s}),
+             u"50002"_s);
 }
 
 void TestStormCalcPresenter::restoreFallsBackToTheFirstRow_data()
