@@ -53,8 +53,8 @@ void TFormStormCalc::connectAuxiliary()
         ShareFormulaWithProgress(this, {QString(), data.memo, data.source, data.files, m_session.customLines().lines()},
                                  m_paths.OptionsIniPath);
     };
-    connect(Menu_help1, &QAction::triggered, this, [this] { guarded([this] { OpenUserManual(m_paths.AppDir); }); });
-    connect(Menu_AddQQ, &QAction::triggered, this, [this] { guarded([] { OpenDiscussionGroup(); }); });
+    connect(Menu_help1, &QAction::triggered, this, [this] { guarded([this] { OpenUserManual(m_paths.AppDir, this); }); });
+    connect(Menu_AddQQ, &QAction::triggered, this, [this] { guarded([this] { OpenDiscussionGroup(this); }); });
     connect(Menu_About, &QAction::triggered, this, [this] {
         guarded([this] {
             ShowAbout(FormAbout, this, Ombrolex::Version, m_session.formulaCount(), m_session.dataUpdateDate());
@@ -115,7 +115,10 @@ void TFormStormCalc::DesignStormClick()
     // Modal: its numbers come from the city the main window shows, which
     // must not change while it is open.
     auto *window = new TFormDesignStorm(IntensityFromSession(m_session, inputs, ComboBoxFormulaInCity->currentIndex()),
-                                        {city.province + QLatin1Char(' ') + city.city, formula},
+                                        {city.province + QLatin1Char(' ') + city.city, formula,
+                                         !procedure && m_lastOutcome.formula
+                                             ? ConversionOfFormula(m_lastOutcome.formula->Formula_Type)
+                                             : TIntensityConversion::QuotientBy167},
                                         m_session.database().checkValues(city.city, city.province), this);
     window->setWindowFlag(Qt::Window);
     window->setWindowModality(Qt::ApplicationModal);

@@ -1,5 +1,6 @@
 #include "CalcCommandLine.h"
 
+#include "CalcOutputFile.h"
 #include "NumberFormat.h"
 #include "OmbrolexError.h"
 
@@ -24,6 +25,8 @@ const QString PeakOption = QStringLiteral("peak");
 const QString FormatOption = QStringLiteral("format");
 const QString ChecksOption = QStringLiteral("checks");
 const QString HelpOption = QStringLiteral("help");
+const QString OutputOption = QStringLiteral("output");
+const QString StartOption = QStringLiteral("start");
 
 const QString PeriodOption = QStringLiteral("P");
 const QString DurationInputOption = QStringLiteral("t");
@@ -82,6 +85,8 @@ TCalcCommandLine::TCalcCommandLine()
         {PeakOption, {}, QStringLiteral("r")},
         {FormatOption, {}, QStringLiteral("格式")},
         {ChecksOption, {}},
+        {OutputOption, {}, QStringLiteral("文件")},
+        {StartOption, {}, QStringLiteral("日期时间")},
         {{QStringLiteral("h"), HelpOption}, {}},
     };
     m_parser.addOptions(options);
@@ -135,6 +140,8 @@ bool TCalcCommandLine::parse(const QStringList &arguments, const QList<QByteArra
     }
 
     if (!readMode())
+        return false;
+    if (!readOutput(arguments, nativeArguments))
         return false;
     if (m_request.mode == TCalcRequest::Mode::List) {
         if (!m_request.city.isEmpty() && m_request.province.isEmpty())
@@ -194,7 +201,7 @@ bool TCalcCommandLine::readMode()
         {PeriodsOption, TCalcRequest::Mode::Table},      {DurationsOption, TCalcRequest::Mode::Table},
         {UnitOption, TCalcRequest::Mode::Table},         {DurationOption, TCalcRequest::Mode::Hyetograph},
         {StepOption, TCalcRequest::Mode::Hyetograph},    {PeakOption, TCalcRequest::Mode::Hyetograph},
-        {FormatOption, TCalcRequest::Mode::Hyetograph},
+        {FormatOption, TCalcRequest::Mode::Hyetograph}, {StartOption, TCalcRequest::Mode::Hyetograph},
     };
     for (const auto &[option, mode] : belonging) {
         if (m_parser.isSet(option) && m_request.mode != mode)
@@ -229,6 +236,8 @@ bool TCalcCommandLine::readTable()
             return fail(QStringLiteral("--unit 应为 q、i、ih 或 mm：%1").arg(code));
         m_request.unit = *unit;
     }
+    if (m_request.periods.size() * m_request.durations.size() > MaximumTableCells)
+        return fail(TableTooLargeText(m_request.periods.size(), m_request.durations.size()));
     return true;
 }
 
@@ -260,6 +269,37 @@ bool TCalcCommandLine::readHyetograph()
         else
             return fail(QStringLiteral("--format 应为 csv 或 swmm：%1").arg(format));
     }
+    if (m_parser.isSet(StartOption)) {
+        const QString text = m_parser.value(StartOption).trimmed();
+        QDateTime start = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
+        if (!start.isValid())
+            start = QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+        if (!start.isValid())
+            return fail(QStringLiteral("--start 应为“年-月-日 时:分”或“年-月-日”，如 2024-06-01 08:00：%1").arg(text));
+        m_request.stormStart = start;
+    }
+    return true;
+}
+
+bool TCalcCommandLine::readOutput(const QStringList &arguments, const QList<QByteArray> &nativeArguments)
+{
+    if (!m_parser.isSet(OutputOption))
+        return true;
+    const QString shown = m_parser.value(OutputOption);
+    const TCalcRequest::Mode mode = m_request.mode;
+    if (mode != TCalcRequest::Mode::Table && mode != TCalcRequest::Mode::Hyetograph
+        && mode != TCalcRequest::Mode::Checks)
+        return fail(QStringLiteral("--output 只用于 --table、--hyetograph 和 --checks。"));
+    if (shown.isEmpty())
+        return fail(QStringLiteral("--output 后面的文件名是空的。"));
+    if (!CalcOutputKind(shown, mode))
+        return fail(QStringLiteral("--output 的格式由扩展名决定，应为 %1：%2").arg(CalcOutputExtensions(mode), shown));
+    if (m_parser.isSet(FormatOption))
+        return fail(QStringLiteral("--output 的格式由扩展名决定，不与 --format 同用。"));
+    const QByteArray native = nativeArguments.size() == arguments.size()
+                                  ? NativeValue(arguments, nativeArguments, m_valueOptions, OutputOption)
+                                  : QFile::encodeName(shown);
+    m_request.outputFile = TPathArgument{shown, native.isEmpty() ? QFile::encodeName(shown) : native};
     return true;
 }
 
@@ -271,9 +311,9 @@ QString TCalcCommandLine::helpText()
         "                [-k 流量校正系数] [-F 汇水面积] [--psi 综合径流系数]\n"
         "                [--custom-file 文件] [--panel]\n"
         "  ombrolex-calc --province 省份 --city 城市 [--formula N] --table\n"
-        "                [--periods 列表] [--durations 列表] [--unit q|i|ih|mm]\n"
+        "                [--periods 列表] [--durations 列表] [--unit q|i|ih|mm] [--output 文件]\n"
         "  ombrolex-calc --province 省份 --city 城市 [--formula N] --hyetograph [-P 重现期]\n"
-        "                --duration T --step Δt [--peak r] [--format csv|swmm]\n"
+        "                --duration T --step Δt [--peak r] [--format csv|swmm] [--start 日期时间]\n"
         "  ombrolex-calc --province 省份 --city 城市 [--formula N] --checks\n"
         "  ombrolex-calc --list [--province 省份 [--city 城市]]\n"
         "\n"
@@ -308,6 +348,13 @@ QString TCalcCommandLine::helpText()
         "  --step Δt            时间步长Δt(分钟)\n"
         "  --peak r             雨峰位置r，大于0且小于1，默认0.4\n"
         "  --format 格式        csv（默认）或 swmm（SWMM的[TIMESERIES]段，雨强mm/h）\n"
+        "  --start 日期时间     SWMM雨量计文件中降雨的开始，如 2024-06-01 08:00，默认今天0:00；\n"
+        "                       模型的开始日期和时间须与之相同\n"
+        "  --output 文件        结果写入文件而非标准输出，格式由扩展名决定：.xlsx Excel工作簿\n"
+        "                       （数值为数值，保留报告的小数位；雨型带柱状图和累计雨量图），\n"
+        "                       .csv 与窗口导出的相同（UTF-8带BOM，CR LF），.inp/.txt SWMM的\n"
+        "                       [RAINGAGES]和[TIMESERIES]段，.dat SWMM雨量计文件（后两种只用于\n"
+        "                       --hyetograph）\n"
         "  --checks             公布值对照（CSV）：每个公布值一行：P、t、量、公布值、计算值、\n"
         "                       偏差(%)、出处；城市没有公布值时只有首行\n"
         "  -h, --help           显示本说明\n"

@@ -28,6 +28,7 @@ private:
     bool readMode();
     bool readTable();
     bool readHyetograph();
+    bool readOutput(const QStringList &arguments, const QList<QByteArray> &nativeArguments);
 
     QCommandLineParser m_parser;
     // Every name of an option that takes a value.

@@ -6,6 +6,7 @@
 #include "IntensityUnit.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -57,4 +58,9 @@ struct TCalcRequest
     double step = 0;
     double peakPosition = 0.4;
     HyetographFormat format = HyetographFormat::Csv;
+    // When the rain-gauge file's storm starts; today at midnight unless given.
+    QDateTime stormStart = QDateTime(QDate::currentDate(), QTime(0, 0));
+
+    // --output: the file the result goes to instead of standard output.
+    std::optional<TPathArgument> outputFile;
 };

@@ -52,7 +52,7 @@ void TestAuxiliaryWindows::initTestCase()
 {
     MessageBoxes::setSink([this](MessageBoxes::Kind, const QString &, const QString &text) { m_messages << text; });
     TAreaDefine::setErrorSink([this](const QString &, const QString &text) { m_messages << text; });
-    DesktopServices::setHook([](const QUrl &) {});
+    DesktopServices::setHook([](const QUrl &) { return true; });
 }
 
 void TestAuxiliaryWindows::init()

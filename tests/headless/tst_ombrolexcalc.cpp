@@ -551,7 +551,7 @@ void TestOmbrolexCalc::designStorm_data()
         << CityArguments(guangdong, guangzhou)
                + QStringList{u"--hyetograph"_s, u"-P"_s, u"10"_s, u"--duration"_s, u"60"_s, u"--step"_s, u"1"_s,
                              u"--format"_s, u"swmm"_s}
-        << SwmmTimeseries(guangzhouStorm, SwmmSeriesName(guangzhouStorm), {guangzhou, u"按P-t自动计算"_s})
+        << SwmmTimeseries(guangzhouStorm, {guangzhou, u"按P-t自动计算"_s})
                .replace(u'\n', Crlf);
     QTest::newRow("hyetograph of a 深圳 zone with the peak in the middle")
         << CityArguments(guangdong, shenzhen)
