@@ -53,7 +53,8 @@ void TFormStormCalc::connectAuxiliary()
         ShareFormulaWithProgress(this, {QString(), data.memo, data.source, data.files, m_session.customLines().lines()},
                                  m_paths.OptionsIniPath);
     };
-    connect(Menu_help1, &QAction::triggered, this, [this] { guarded([this] { OpenUserManual(m_paths.AppDir, this); }); });
+    connect(Menu_help1, &QAction::triggered, this,
+            [this] { guarded([this] { OpenUserManual(m_paths.AppDir, this); }); });
     connect(Menu_AddQQ, &QAction::triggered, this, [this] { guarded([this] { OpenDiscussionGroup(this); }); });
     connect(Menu_About, &QAction::triggered, this, [this] {
         guarded([this] {
