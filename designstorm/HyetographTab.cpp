@@ -100,7 +100,8 @@ void THyetographTab::ButtonCalculateClick()
         const THyetographRequest request{ReadNumber(EditPeriod->text(), QStringLiteral("重现期P")),
                                          ReadNumber(EditDuration->text(), QStringLiteral("总历时T")),
                                          ReadNumber(EditStep->text(), QStringLiteral("时间步长Δt")),
-                                         ReadNumber(EditPeak->text(), QStringLiteral("雨峰位置r"))};
+                                         ReadNumber(EditPeak->text(), QStringLiteral("雨峰位置r")),
+                                         m_exporter.caption().conversion};
         m_hyetograph = BuildChicagoHyetograph(m_intensityAt, request);
     });
     drawHyetograph();

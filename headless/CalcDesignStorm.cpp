@@ -150,7 +150,8 @@ void WriteHyetograph(TCalcSession &session, const TCalcRequest &request, const T
                      QTextStream &out)
 {
     SessionIntensity intensity(session, inputs, request.formulaNumber - 1);
-    const THyetographRequest storm{inputs.A_重现期, request.stormDuration, request.step, request.peakPosition};
+    const THyetographRequest storm{inputs.A_重现期, request.stormDuration, request.step, request.peakPosition,
+                                   Caption(session, request, inputs).conversion};
     THyetograph hyetograph;
     try {
         hyetograph = BuildChicagoHyetograph(intensity.function(), storm);
