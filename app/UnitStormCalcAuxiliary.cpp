@@ -54,8 +54,9 @@ void TFormStormCalc::connectAuxiliary()
                                         SharedFormulaLines(m_session.customLines().lines(), id)},
                                  m_paths.OptionsIniPath);
     };
-    connect(Menu_help1, &QAction::triggered, this, [this] { guarded([this] { OpenUserManual(m_paths.AppDir); }); });
-    connect(Menu_AddQQ, &QAction::triggered, this, [this] { guarded([] { OpenDiscussionGroup(); }); });
+    connect(Menu_help1, &QAction::triggered, this,
+            [this] { guarded([this] { OpenUserManual(m_paths.AppDir, this); }); });
+    connect(Menu_AddQQ, &QAction::triggered, this, [this] { guarded([this] { OpenDiscussionGroup(this); }); });
     connect(Menu_About, &QAction::triggered, this, [this] {
         guarded([this] {
             ShowAbout(FormAbout, this, Ombrolex::Version, m_session.formulaCount(), m_session.dataUpdateDate());

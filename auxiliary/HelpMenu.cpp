@@ -14,14 +14,14 @@ QString FindUserManual(const QString &appDir)
     return manuals.isEmpty() ? QString() : folder.filePath(manuals.first());
 }
 
-void OpenUserManual(const QString &appDir)
+void OpenUserManual(const QString &appDir, QWidget *parent)
 {
     const QString manual = FindUserManual(appDir);
     if (!manual.isEmpty())
-        DesktopServices::openUrl(QUrl::fromLocalFile(manual));
+        DesktopServices::openUrl(QUrl::fromLocalFile(manual), parent);
 }
 
-void OpenDiscussionGroup()
+void OpenDiscussionGroup(QWidget *parent)
 {
-    DesktopServices::openUrl(QUrl(QString::fromUtf8(BuildConfig::DiscussionGroupAddress)));
+    DesktopServices::openUrl(QUrl(QString::fromUtf8(BuildConfig::DiscussionGroupAddress)), parent);
 }

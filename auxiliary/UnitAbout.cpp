@@ -69,7 +69,7 @@ void TFormAbout::setTexts(const QString &version, const QString &count, const QS
 
 void TFormAbout::LinkLabel1LinkClick(const QString &link)
 {
-    DesktopServices::openUrl(QUrl(link));
+    DesktopServices::openUrl(QUrl(link), this);
 }
 
 void ShowAbout(std::unique_ptr<TFormAbout> &FormAbout, QWidget *mainWindow, const QString &version,

@@ -9,7 +9,10 @@
 #include <QImageReader>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWindow>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -94,10 +97,21 @@ bool TFormAreaDefine::FindAreaPicture(const QString &path)
     return true;
 }
 
+QPoint PlaceBeside(const QRect &owner, const QSize &size, const QRect &screen)
+{
+    const int rightRoom = screen.right() - owner.right();
+    const int leftRoom = owner.left() - screen.left();
+    // The right side while the window fits there, or has more room there.
+    const bool right = rightRoom >= size.width() || (leftRoom < size.width() && rightRoom >= leftRoom);
+    // Never over the owner: it shows the numbers the card belongs to.
+    const int x = right ? owner.right() + 1 : owner.left() - size.width();
+    const int y = std::clamp(owner.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
+    return {x, y};
+}
+
 void TFormAreaDefine::placeBesideOwner()
 {
-    const QRect owner = m_owner->frameGeometry();
-    move(owner.x() + owner.width(), owner.y());
+    move(PlaceBeside(m_owner->frameGeometry(), frameGeometry().size(), m_owner->screen()->availableGeometry()));
 }
 
 void TFormAreaDefine::Image_AreaDefineDblClick()

@@ -28,6 +28,12 @@
 class QFrame;
 class TProportionalImage;
 
+// Where a window of size goes beside owner (frame geometries) on the
+// screen's available area: on the right, or on the left where the right has
+// no room for it and the left has more; its top moved up so that its
+// bottom stays on the screen.
+QPoint PlaceBeside(const QRect &owner, const QSize &size, const QRect &screen);
+
 class TFormAreaDefine : public QWidget
 {
     Q_OBJECT

@@ -8,11 +8,15 @@
 
 namespace {
 
-// Depth in mm of a storm of the given duration: D(τ) = q/167·τ.
+// Depth in mm of a storm of the given duration: D(τ) = i·τ, i = q/167 (or
+// the i formula's own).
 class TStormDepth
 {
 public:
-    TStormDepth(const TIntensityAt &intensityAt, double period) : m_intensityAt(intensityAt), m_period(period) {}
+    TStormDepth(const TIntensityAt &intensityAt, double period, TIntensityConversion conversion)
+        : m_intensityAt(intensityAt), m_period(period), m_conversion(conversion)
+    {
+    }
 
     double operator()(double duration) const
     {
@@ -26,12 +30,13 @@ public:
             throw OmbrolexError(QStringLiteral("重现期P=%1年、降雨历时t=%2分钟没有对应的公式，无法推求芝加哥雨型")
                                     .arg(FormatGeneral(m_period), FormatGeneral(duration)));
         }
-        return ConvertIntensity(*q, duration, TIntensityUnit::DepthMillimetres);
+        return ConvertIntensity(*q, duration, TIntensityUnit::DepthMillimetres, m_conversion);
     }
 
 private:
     const TIntensityAt &m_intensityAt;
     double m_period;
+    TIntensityConversion m_conversion;
 };
 
 int BlockCount(const THyetographRequest &request)
@@ -69,7 +74,7 @@ THyetograph BuildChicagoHyetograph(const TIntensityAt &intensityAt, const THyeto
     const double total = request.duration;
     const int peakEdge = int(std::round(request.peakPosition * count));
     const int after = count - peakEdge;
-    const TStormDepth depthOf(intensityAt, request.period);
+    const TStormDepth depthOf(intensityAt, request.period, request.conversion);
 
     THyetograph result;
     result.request = request;

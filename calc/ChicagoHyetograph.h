@@ -16,6 +16,7 @@
 #pragma once
 
 #include "IntensityAt.h"
+#include "IntensityUnit.h"
 
 #include <vector>
 
@@ -25,6 +26,8 @@ struct THyetographRequest
     double duration = 0;      // T, minutes; a whole number of steps
     double step = 0;          // Δt, minutes
     double peakPosition = 0.4; // r, 0 < r < 1
+    // How depth comes from q: a formula published as i keeps its own i.
+    TIntensityConversion conversion = TIntensityConversion::QuotientBy167;
 };
 
 struct THyetographBlock

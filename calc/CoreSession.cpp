@@ -171,7 +171,8 @@ TDesignStormCaption TCoreSession::designStormCaption(const TInputData &numbers, 
     const TCalculationOutcome outcome = calculate(numbers, selectedItem);
     if (!outcome.formula)
         return {place, item};
-    return {place, item + QStringLiteral("：") + outcome.formula->A_显示公式};
+    return {place, item + QStringLiteral("：") + outcome.formula->A_显示公式,
+            ConversionOfFormula(outcome.formula->Formula_Type)};
 }
 
 QString TCoreSession::addFormula(const TCustomFormulaValues &values)

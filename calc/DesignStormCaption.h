@@ -1,7 +1,10 @@
 // What a design storm is of, as its exports and windows name it: the place
 // (province and city-list entry) and the formula's box text and display
-// text, or the procedure that chooses by P and t. The core session makes it.
+// text, or the procedure that chooses by P and t; and how i is taken from q
+// for it. The core session makes it.
 #pragma once
+
+#include "IntensityUnit.h"
 
 #include <QString>
 
@@ -9,4 +12,7 @@ struct TDesignStormCaption
 {
     QString city;
     QString formula;
+    // How the tables take i from q: by the formula's own 0.006 where it is
+    // published as i.
+    TIntensityConversion conversion = TIntensityConversion::QuotientBy167;
 };

@@ -3,6 +3,7 @@
 #include "NumberFormat.h"
 #include "OmbrolexError.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -24,18 +25,38 @@ QString CsvCell(const QString &cell)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-int WholeMinute(double minutes)
+int WholeSecond(double minutes)
 {
-    const double rounded = std::round(minutes);
-    if (std::fabs(minutes - rounded) > 1e-6)
-        throw OmbrolexError(QStringLiteral("SWMM的时间以整分钟计，时段边界%1分钟不是整分钟，请改用整分钟的时间步长")
+    const double seconds = minutes * 60;
+    const double rounded = std::round(seconds);
+    if (std::fabs(seconds - rounded) > 1e-6)
+        throw OmbrolexError(QStringLiteral("SWMM的时间以整秒计，时段边界%1分钟不是整秒，请改用整秒的时间步长")
                                 .arg(FormatGeneral(minutes)));
     return int(rounded);
 }
 
-QString ClockText(int minutes)
+int WholeMinute(double minutes)
 {
-    return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    const double rounded = std::round(minutes);
+    if (std::fabs(minutes - rounded) > 1e-6)
+        throw OmbrolexError(QStringLiteral("SWMM雨量计文件的时间以整分钟计，时段边界%1分钟不是整分钟；"
+                                           "请改用整分钟的时间步长，或导出SWMM时间序列")
+                                .arg(FormatGeneral(minutes)));
+    return int(rounded);
+}
+
+// H:MM, or H:MM:SS when the seconds are not all zero.
+QString ClockText(int seconds, bool withSeconds)
+{
+    QString text = QStringLiteral("%1:%2").arg(seconds / 3600).arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'));
+    if (withSeconds)
+        text += QStringLiteral(":%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return text;
+}
+
+QString DateText(const QDate &date)
+{
+    return date.toString(QStringLiteral("MM/dd/yyyy"));
 }
 
 } // namespace
@@ -61,6 +82,8 @@ TTextRows CaptionedIntensityTableRows(const TIntensityTable &table, const TDesig
     TTextRows rows{{QStringLiteral("暴雨强度表"), caption.city},
                    {QStringLiteral("公式"), caption.formula},
                    {QStringLiteral("单位"), UnitLabel(table.unit) + QStringLiteral("，重现期P(年)，历时t(min)")}};
+    if (table.unit != TIntensityUnit::LitresPerSecondHectare)
+        rows[2].append(ConversionText(table.conversion));
     rows.append(IntensityTableRows(table));
     return rows;
 }
@@ -126,43 +149,65 @@ QString TabSeparatedText(const TTextRows &rows)
     return text;
 }
 
-QString SwmmSeriesName(const THyetograph &hyetograph)
+TSwmmStorm SwmmStormNames(const THyetograph &hyetograph, const TDesignStormCaption &caption)
 {
-    QString name = QStringLiteral("Chicago_P%1_T%2")
-                       .arg(FormatGeneral(hyetograph.request.period), FormatGeneral(hyetograph.request.duration));
-    // SWMM names hold no blanks; a decimal point is fine.
-    return name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    const QByteArray digest = QCryptographicHash::hash((caption.city + QLatin1Char('\n') + caption.formula).toUtf8(),
+                                                       QCryptographicHash::Sha1)
+                                  .toHex()
+                                  .left(8);
+    const THyetographRequest &request = hyetograph.request;
+    const QString parameters =
+        QStringLiteral("%1_P%2_T%3_D%4_R%5")
+            .arg(QString::fromLatin1(digest), FormatGeneral(request.period), FormatGeneral(request.duration),
+                 FormatGeneral(request.step), FormatGeneral(request.peakPosition));
+    const int step = WholeSecond(request.step);
+    return {QStringLiteral("Chicago_") + parameters, QStringLiteral("RG_") + parameters,
+            ClockText(step, step % 60 != 0)};
 }
 
-QString SwmmTimeseries(const THyetograph &hyetograph, const QString &name, const TDesignStormCaption &caption)
+QString SwmmTimeseries(const THyetograph &hyetograph, const TDesignStormCaption &caption)
 {
-    QString text = QStringLiteral("[TIMESERIES]\n");
-    text += QStringLiteral(";;Name           Time       Value\n");
-    text += QStringLiteral(";;-------------- ---------- ----------\n");
-    text += QStringLiteral(";芝加哥雨型 %1 %2\n").arg(caption.city, caption.formula);
+    const TSwmmStorm names = SwmmStormNames(hyetograph, caption);
+    bool withSeconds = false;
+    for (const THyetographBlock &block : hyetograph.blocks)
+        withSeconds = withSeconds || WholeSecond(block.start) % 60 != 0 || WholeSecond(block.end) % 60 != 0;
+
+    QString text = QStringLiteral(";芝加哥雨型 %1 %2\n").arg(caption.city, caption.formula);
     text += QStringLiteral(";%1  雨强单位mm/h\n").arg(HyetographParameterText(hyetograph));
-    const auto line = [&name](int minute, double value) {
-        return QStringLiteral("%1 %2 %3\n").arg(name, -16).arg(ClockText(minute), -10).arg(Fixed(value, 3));
+    text += QStringLiteral(";雨量计的记录间隔须等于时间步长Δt\n");
+    text += QStringLiteral("[RAINGAGES]\n");
+    text += QStringLiteral(";;Name           Format    Interval SCF      Source\n");
+    text += QStringLiteral("%1 INTENSITY %2 1.0 TIMESERIES %3\n").arg(names.gaugeName, names.interval, names.seriesName);
+    text += QStringLiteral("\n[TIMESERIES]\n");
+    text += QStringLiteral(";;Name           Time       Value\n");
+    const auto line = [&](double minute, double value) {
+        return QStringLiteral("%1 %2 %3\n")
+            .arg(names.seriesName, -16)
+            .arg(ClockText(WholeSecond(minute), withSeconds), -10)
+            .arg(Fixed(value, 3));
     };
-    for (const THyetographBlock &block : hyetograph.blocks) {
-        WholeMinute(block.end);
-        text += line(WholeMinute(block.start), block.intensityPerHour());
-    }
-    text += line(WholeMinute(hyetograph.request.duration), 0);
+    for (const THyetographBlock &block : hyetograph.blocks)
+        text += line(block.start, block.intensityPerHour());
+    text += line(hyetograph.request.duration, 0);
     return text;
 }
 
-QString SwmmRainGaugeFile(const THyetograph &hyetograph, const QString &station, const QDateTime &start)
+QString SwmmRainGaugeFile(const THyetograph &hyetograph, const TDesignStormCaption &caption, const QDateTime &start,
+                          const QString &fileName)
 {
+    const TSwmmStorm names = SwmmStormNames(hyetograph, caption);
+    for (const THyetographBlock &block : hyetograph.blocks) {
+        WholeMinute(block.start);
+        WholeMinute(block.end);
+    }
     QString text;
     for (const THyetographBlock &block : hyetograph.blocks) {
-        WholeMinute(block.end);
         // SWMM's user-prepared format lists only non-zero readings.
         if (block.depth <= 0)
             continue;
         const QDateTime at = start.addSecs(qint64(WholeMinute(block.start)) * 60);
         text += QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
-                    .arg(station)
+                    .arg(names.gaugeName)
                     .arg(at.date().year())
                     .arg(at.date().month(), 2, 10, QLatin1Char('0'))
                     .arg(at.date().day(), 2, 10, QLatin1Char('0'))
@@ -170,5 +215,18 @@ QString SwmmRainGaugeFile(const THyetograph &hyetograph, const QString &station,
                     .arg(at.time().minute(), 2, 10, QLatin1Char('0'))
                     .arg(Fixed(block.intensityPerHour(), 3));
     }
+    // After the readings: SWMM looks for the first one in the file's first
+    // five lines, and passes over lines it cannot read once it has found it.
+    text += QStringLiteral(";芝加哥雨型 %1 %2\n").arg(caption.city, caption.formula);
+    text += QStringLiteral(";%1  雨强单位mm/h\n").arg(HyetographParameterText(hyetograph));
+    text += QStringLiteral(";模型的开始时间须与雨量计文件相同，否则SWMM读到的雨量为0：\n");
+    text += QStringLiteral(";[OPTIONS]\n");
+    const QString date = DateText(start.date());
+    const QString time = start.time().toString(QStringLiteral("HH:mm:ss"));
+    text += QStringLiteral(";START_DATE           %1\n;START_TIME           %2\n").arg(date, time);
+    text += QStringLiteral(";REPORT_START_DATE    %1\n;REPORT_START_TIME    %2\n").arg(date, time);
+    text += QStringLiteral(";[RAINGAGES]\n");
+    text += QStringLiteral(";%1 INTENSITY %2 1.0 FILE \"%3\" %4 MM\n")
+                .arg(names.gaugeName, names.interval, fileName, names.gaugeName);
     return text;
 }

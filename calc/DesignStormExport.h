@@ -45,14 +45,29 @@ QByteArray CsvFileBytes(const TTextRows &rows);
 // a cell become blanks, so each cell pastes into one spreadsheet cell.
 QString TabSeparatedText(const TTextRows &rows);
 
-// The [TIMESERIES] section: comment lines naming the storm, one line per
-// block start "name H:MM intensity(mm/h)", and a zero at T that ends the rain.
-// Raises OmbrolexError when a block edge is not a whole minute.
-QString SwmmTimeseries(const THyetograph &hyetograph, const QString &name, const TDesignStormCaption &caption);
+// SWMM's side of a storm. Names are ASCII and carry every parameter and a
+// digest of the city and formula, so blocks of two cities pasted into one
+// model never share a name. Times go to the second (H:MM, or H:MM:SS where a
+// block edge is not a whole minute); SWMM's user-prepared rain file has whole
+// minutes only.
+struct TSwmmStorm
+{
+    QString seriesName; // "Chicago_3fa2b1c0_P5_T120_D5_R0.4"
+    QString gaugeName;  // "RG_3fa2b1c0_P5_T120_D5_R0.4", also the rain file's station
+    QString interval;   // the gauge's recording interval, Δt as SWMM reads it
+};
+TSwmmStorm SwmmStormNames(const THyetograph &hyetograph, const TDesignStormCaption &caption);
+
+// Comment lines naming the storm, the [RAINGAGES] line of a gauge that reads
+// the series (its interval is Δt, as SWMM requires), and the [TIMESERIES]
+// section: one line per block start "name H:MM intensity(mm/h)" and a zero at
+// T that ends the rain. Raises OmbrolexError when a block edge is not a whole
+// second.
+QString SwmmTimeseries(const THyetograph &hyetograph, const TDesignStormCaption &caption);
 // SWMM's user-prepared rain file: "station year month day hour minute
-// intensity(mm/h)" per block, the storm starting at start; the gauge reads it
-// as INTENSITY at an interval of Δt. Raises as SwmmTimeseries.
-QString SwmmRainGaugeFile(const THyetograph &hyetograph, const QString &station,
-                          const QDateTime &start = QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC));
-// A name SWMM accepts for the series: "Chicago_P5_T120".
-QString SwmmSeriesName(const THyetograph &hyetograph);
+// intensity(mm/h)" per block, the storm starting at start. Comment lines
+// after the readings give the [OPTIONS] start lines and the [RAINGAGES]
+// line (file fileName) that read it right. Raises OmbrolexError when a block
+// edge is not a whole minute.
+QString SwmmRainGaugeFile(const THyetograph &hyetograph, const TDesignStormCaption &caption,
+                          const QDateTime &start, const QString &fileName);

@@ -13,7 +13,7 @@ std::optional<double> TIntensityTable::value(qsizetype row, qsizetype column) co
     if (!q)
         return std::nullopt;
     // From q as the report prints it, so a cell is the report's number.
-    return ConvertIntensity(RoundHalfUp(3, *q), durations.at(row), unit);
+    return ConvertIntensity(RoundHalfUp(3, *q), durations.at(row), unit, conversion);
 }
 
 QString TIntensityTable::cellText(qsizetype row, qsizetype column) const
@@ -22,10 +22,22 @@ QString TIntensityTable::cellText(qsizetype row, qsizetype column) const
     return v ? FormatInUnit(*v, unit) : QString();
 }
 
-TIntensityTable BuildIntensityTable(const TIntensityAt &intensityAt, const QList<double> &periods,
-                                    const QList<double> &durations, TIntensityUnit unit)
+QString TableTooLargeText(qsizetype periods, qsizetype durations)
 {
-    TIntensityTable table{periods, durations, unit, {}};
+    return QStringLiteral("暴雨强度表最多%1格（重现期个数×历时个数），现为%2×%3=%4格，请减少重现期或历时")
+        .arg(MaximumTableCells)
+        .arg(periods)
+        .arg(durations)
+        .arg(periods * durations);
+}
+
+TIntensityTable BuildIntensityTable(const TIntensityAt &intensityAt, const QList<double> &periods,
+                                    const QList<double> &durations, TIntensityUnit unit,
+                                    TIntensityConversion conversion)
+{
+    if (periods.size() * durations.size() > MaximumTableCells)
+        throw OmbrolexError(TableTooLargeText(periods.size(), durations.size()));
+    TIntensityTable table{periods, durations, unit, conversion, {}};
     table.intensities.reserve(size_t(durations.size()));
     for (const double t : durations) {
         std::vector<std::optional<double>> row;

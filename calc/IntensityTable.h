@@ -22,6 +22,7 @@ struct TIntensityTable
     QList<double> periods;   // years, one per column
     QList<double> durations; // minutes, one per row
     TIntensityUnit unit = TIntensityUnit::LitresPerSecondHectare;
+    TIntensityConversion conversion = TIntensityConversion::QuotientBy167;
     // q in L/s·ha as the report gives it, [row][column]; none where no
     // formula applies.
     std::vector<std::vector<std::optional<double>>> intensities;
@@ -31,11 +32,20 @@ struct TIntensityTable
     QString cellText(qsizetype row, qsizetype column) const;
 };
 
+// The most cells one table is built with: a minute's durations for a day
+// at a hundred return periods, a few seconds' work.
+inline constexpr qsizetype MaximumTableCells = 150000;
+
 inline const QList<double> DefaultTablePeriods{1, 2, 3, 5, 10, 20, 30, 50, 100};
 inline const QList<double> DefaultTableDurations{5, 10, 15, 20, 30, 45, 60, 90, 120, 150, 180};
 
+// Why a table of so many periods and durations is not built.
+QString TableTooLargeText(qsizetype periods, qsizetype durations);
+// Raises OmbrolexError for more than MaximumTableCells cells (naming the
+// limit), and as said above.
 TIntensityTable BuildIntensityTable(const TIntensityAt &intensityAt, const QList<double> &periods,
-                                    const QList<double> &durations, TIntensityUnit unit);
+                                    const QList<double> &durations, TIntensityUnit unit,
+                                    TIntensityConversion conversion = TIntensityConversion::QuotientBy167);
 
 // "1,2,3.5": positive numbers separated by commas (blanks and Chinese
 // commas allowed). Raises OmbrolexError naming the list and the bad item.

@@ -1,12 +1,27 @@
 #include "IntensityUnit.h"
 
+#include "FormulaType.h"
 #include "NumberFormat.h"
 
 #include <cmath>
 
-double ConvertIntensity(double q, double duration, TIntensityUnit unit)
+TIntensityConversion ConversionOfFormula(int formulaType)
 {
-    const double perMinute = q / LitresPerSecondHectarePerMillimetrePerMinute;
+    return formulaType & FormulaType::UnitMillimetresPerMinute ? TIntensityConversion::FromIFormula
+                                                                : TIntensityConversion::QuotientBy167;
+}
+
+QString ConversionText(TIntensityConversion conversion)
+{
+    return conversion == TIntensityConversion::FromIFormula ? QStringLiteral("i = 0.006·q（公式以i给出）")
+                                                            : QStringLiteral("i = q/167");
+}
+
+double ConvertIntensity(double q, double duration, TIntensityUnit unit, TIntensityConversion conversion)
+{
+    const double perMinute = conversion == TIntensityConversion::FromIFormula
+                                 ? q * 0.006
+                                 : q / LitresPerSecondHectarePerMillimetrePerMinute;
     switch (unit) {
     case TIntensityUnit::LitresPerSecondHectare:
         return q;

@@ -20,8 +20,21 @@ enum class TIntensityUnit {
 // q in L/s·ha per i in mm/min, as the Chinese publications convert.
 inline constexpr double LitresPerSecondHectarePerMillimetrePerMinute = 167;
 
+// How i comes from q. A q formula's i is q/167, as published tables give it;
+// a formula published as i was turned into q by q = i/0.006, so its own i is
+// q·0.006: q/167 would be 0.2 % off the formula (1.843 for 1.846).
+enum class TIntensityConversion {
+    QuotientBy167,
+    FromIFormula,
+};
+// The conversion for a formula of the form code Formula_Type.
+TIntensityConversion ConversionOfFormula(int formulaType);
+// "i = q/167" or "i = 0.006·q（公式以i给出）", for a table's header.
+QString ConversionText(TIntensityConversion conversion);
+
 // The value of q (L/s·ha) at duration t (minutes) in the unit.
-double ConvertIntensity(double q, double duration, TIntensityUnit unit);
+double ConvertIntensity(double q, double duration, TIntensityUnit unit,
+                        TIntensityConversion conversion = TIntensityConversion::QuotientBy167);
 int UnitDecimals(TIntensityUnit unit);
 // The value rounded half up to the unit's decimals, with all of them.
 QString FormatInUnit(double value, TIntensityUnit unit);

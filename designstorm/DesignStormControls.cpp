@@ -62,9 +62,10 @@ void ClearChart(QChart *chart)
         chart->removeAxis(axis);
 }
 
-void AddTableExports(QWidget *owner, QBoxLayout *row, const std::function<void()> &csv,
-                     const std::function<void()> &copy)
+void AddTableExports(QWidget *owner, QBoxLayout *row, const std::function<void()> &xlsx,
+                     const std::function<void()> &csv, const std::function<void()> &copy)
 {
+    AddButton(owner, row, QStringLiteral("ButtonExportXlsx"), QStringLiteral("导出Excel…"), xlsx);
     AddButton(owner, row, QStringLiteral("ButtonExportCsv"), QStringLiteral("导出CSV…"), csv);
     AddButton(owner, row, QStringLiteral("ButtonCopy"), QStringLiteral("复制到剪贴板"), copy);
 }

@@ -29,9 +29,9 @@ double ReadNumber(const QString &text, const QString &label);
 QChartView *NewChartView(QWidget *owner, const QString &objectName);
 // Takes the series and axes off before the chart is drawn again.
 void ClearChart(QChart *chart);
-// The CSV and clipboard buttons every tab has.
-void AddTableExports(QWidget *owner, QBoxLayout *row, const std::function<void()> &csv,
-                     const std::function<void()> &copy);
+// The Excel, CSV and clipboard buttons every tab has.
+void AddTableExports(QWidget *owner, QBoxLayout *row, const std::function<void()> &xlsx,
+                     const std::function<void()> &csv, const std::function<void()> &copy);
 // The picture buttons of a tab with a chart.
 void AddChartExports(QWidget *owner, QBoxLayout *row, const std::function<void()> &png,
                      const std::function<void()> &svg);

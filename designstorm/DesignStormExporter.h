@@ -15,6 +15,7 @@
 #include <functional>
 
 class QChartView;
+class QImage;
 class QWidget;
 
 class TDesignStormExporter
@@ -34,14 +35,21 @@ public:
     // Runs an export; an OmbrolexError it raises goes to the error sink.
     void guarded(QWidget *parent, const std::function<void()> &exportAction) const;
 
-    // Asks for a file name and writes the bytes made for it; false when
-    // cancelled. Raises OmbrolexError when the file cannot be written.
+    // Asks for a file name and writes the bytes made for it (given the path
+    // chosen); false when cancelled. Raises OmbrolexError when the file
+    // cannot be written.
     bool saveFile(QWidget *parent, const QString &suggestedName, const QString &filter,
-                  const std::function<QByteArray()> &bytes) const;
+                  const std::function<QByteArray(const QString &path)> &bytes) const;
     void saveCsv(QWidget *parent, const QString &suggestedName, const TTextRows &rows) const;
+    void saveWorkbook(QWidget *parent, const QString &suggestedName, const std::function<QByteArray()> &workbook) const;
     void copyRows(const TTextRows &rows) const;
     void saveChartPng(QChartView *view, const QString &suggestedName) const;
     void saveChartSvg(QChartView *view, const QString &suggestedName) const;
+
+    // The chart as drawn on screen, at ratio image pixels per screen pixel.
+    static QImage chartImage(QChartView *view, qreal ratio);
+    // The chart as SVG, text as text at the size it has on screen.
+    static QByteArray chartSvg(QChartView *view, const QString &title);
 
     // Writes bytes with QSaveFile, unbuffered; raises OmbrolexError naming
     // the file and the reason.

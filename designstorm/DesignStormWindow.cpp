@@ -3,7 +3,9 @@
 #include "HyetographTab.h"
 #include "IntensityCurvesTab.h"
 #include "IntensityTableTab.h"
+#include "ScreenFit.h"
 
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -28,4 +30,17 @@ TFormDesignStorm::TFormDesignStorm(TIntensityAt intensityAt, TDesignStormCaption
     TabTable->ButtonCalculateClick();
     TabCurves->ButtonCalculateClick();
     TabHyetograph->ButtonCalculateClick();
+}
+
+void TFormDesignStorm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    // On a small screen the window shrinks and its bottom stays on it. The
+    // frame is not known before the first show: room for a title bar.
+    const QRect available = screen()->availableGeometry();
+    const QPoint anchor = parentWidget() ? parentWidget()->window()->frameGeometry().center() : available.center();
+    setGeometry(FitOnScreen(QSize(1000, 680), anchor, available, QMargins(4, 32, 4, 4)));
 }

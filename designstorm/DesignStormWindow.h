@@ -36,8 +36,12 @@ public:
     TIntensityCurvesTab *curvesTab() const { return TabCurves; }
     THyetographTab *hyetographTab() const { return TabHyetograph; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     TDesignStormExporter m_exporter;
+    bool m_placed = false;
     QTabWidget *TabWidgetDesignStorm;
     TIntensityTableTab *TabTable;
     TIntensityCurvesTab *TabCurves;

@@ -1,12 +1,15 @@
 #include "HyetographTab.h"
 
 #include "DesignStormControls.h"
+#include "DesignStormWorkbook.h"
 #include "NumberFormat.h"
 #include "OmbrolexError.h"
 
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
+#include <QDateTimeEdit>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,6 +60,13 @@ THyetographTab::THyetographTab(TIntensityAt intensityAt, const TDesignStormExpor
                             QStringLiteral("120"));
     EditStep = AddInput(this, inputs, QStringLiteral("时间步长Δt(min)："), QStringLiteral("EditStep"), QStringLiteral("5"));
     EditPeak = AddInput(this, inputs, QStringLiteral("雨峰位置r："), QStringLiteral("EditPeak"), QStringLiteral("0.4"));
+    inputs->addWidget(new QLabel(QStringLiteral("开始："), this));
+    // The rain-gauge file's clock: the model's start date must match it.
+    EditStart = new QDateTimeEdit(QDateTime(QDate::currentDate(), QTime(0, 0)), this);
+    EditStart->setObjectName(QStringLiteral("EditStart"));
+    EditStart->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    EditStart->setToolTip(QStringLiteral("SWMM雨量计文件中降雨的开始日期和时间；模型的开始时间须与之相同"));
+    inputs->addWidget(EditStart);
     inputs->addStretch();
     AddButton(this, inputs, QStringLiteral("ButtonCalculate"), QStringLiteral("计算"), [this] { ButtonCalculateClick(); });
 
@@ -68,7 +78,7 @@ THyetographTab::THyetographTab(TIntensityAt intensityAt, const TDesignStormExpor
 
     auto *exports = new QHBoxLayout;
     exports->addStretch();
-    AddTableExports(this, exports, [this] { ButtonExportCsvClick(); }, [this] { ButtonCopyClick(); });
+    AddTableExports(this, exports, [this] { ButtonExportXlsxClick(); }, [this] { ButtonExportCsvClick(); }, [this] { ButtonCopyClick(); });
     AddChartExports(this, exports, [this] { ButtonExportPngClick(); }, [this] { ButtonExportSvgClick(); });
     AddButton(this, exports, QStringLiteral("ButtonExportSwmm"), QStringLiteral("SWMM时间序列…"),
               [this] { ButtonExportSwmmClick(); });
@@ -90,7 +100,8 @@ void THyetographTab::ButtonCalculateClick()
         const THyetographRequest request{ReadNumber(EditPeriod->text(), QStringLiteral("重现期P")),
                                          ReadNumber(EditDuration->text(), QStringLiteral("总历时T")),
                                          ReadNumber(EditStep->text(), QStringLiteral("时间步长Δt")),
-                                         ReadNumber(EditPeak->text(), QStringLiteral("雨峰位置r"))};
+                                         ReadNumber(EditPeak->text(), QStringLiteral("雨峰位置r")),
+                                         m_exporter.caption().conversion};
         m_hyetograph = BuildChicagoHyetograph(m_intensityAt, request);
     });
     drawHyetograph();
@@ -169,6 +180,14 @@ const THyetograph &THyetographTab::built() const
     return *m_hyetograph;
 }
 
+void THyetographTab::ButtonExportXlsxClick()
+{
+    m_exporter.guarded(this, [this] {
+        m_exporter.saveWorkbook(this, FileStem(built()) + QStringLiteral(".xlsx"),
+                                [this] { return HyetographWorkbook(built(), m_exporter.caption()); });
+    });
+}
+
 void THyetographTab::ButtonExportCsvClick()
 {
     m_exporter.guarded(this, [this] {
@@ -196,17 +215,22 @@ void THyetographTab::ButtonExportSwmmClick()
 {
     m_exporter.guarded(this, [this] {
         // Made before the dialog: a step SWMM cannot take is refused first.
-        const QByteArray text = SwmmTimeseries(built(), SwmmSeriesName(built()), m_exporter.caption()).toUtf8();
+        const QByteArray text = SwmmTimeseries(built(), m_exporter.caption()).toUtf8();
         m_exporter.saveFile(this, FileStem(built()) + QStringLiteral("_TIMESERIES.inp"),
-                            QStringLiteral("SWMM 输入片段 (*.inp *.txt)"), [&text] { return text; });
+                            QStringLiteral("SWMM 输入片段 (*.inp *.txt)"), [&text](const QString &) { return text; });
     });
 }
 
 void THyetographTab::ButtonExportRainGaugeClick()
 {
     m_exporter.guarded(this, [this] {
-        const QByteArray text = SwmmRainGaugeFile(built(), QStringLiteral("RG1")).toUtf8();
-        m_exporter.saveFile(this, FileStem(built()) + QStringLiteral(".dat"),
-                            QStringLiteral("SWMM 雨量计数据 (*.dat *.txt)"), [&text] { return text; });
+        // Checked before the dialog: a step SWMM's rain file cannot take is refused first.
+        const QDateTime start = EditStart->dateTime();
+        SwmmRainGaugeFile(built(), m_exporter.caption(), start, QString());
+        // An ASCII name: SWMM reads the path in the model as bytes of the system's code page.
+        const QString suggested = SwmmStormNames(built(), m_exporter.caption()).gaugeName + QStringLiteral(".dat");
+        m_exporter.saveFile(this, suggested, QStringLiteral("SWMM 雨量计数据 (*.dat *.txt)"), [&](const QString &path) {
+            return SwmmRainGaugeFile(built(), m_exporter.caption(), start, QFileInfo(path).fileName()).toUtf8();
+        });
     });
 }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QChartView;
+class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 
@@ -22,6 +23,7 @@ public:
     THyetographTab(TIntensityAt intensityAt, const TDesignStormExporter &exporter, QWidget *parent = nullptr);
 
     void ButtonCalculateClick();
+    void ButtonExportXlsxClick();
     void ButtonExportCsvClick();
     void ButtonCopyClick();
     void ButtonExportPngClick();
@@ -45,6 +47,7 @@ private:
     QLineEdit *EditDuration;
     QLineEdit *EditStep;
     QLineEdit *EditPeak;
+    QDateTimeEdit *EditStart;
     QLabel *LabelParameters;
     QChartView *ChartViewHyetograph;
 };

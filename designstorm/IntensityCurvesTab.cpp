@@ -1,9 +1,11 @@
 #include "IntensityCurvesTab.h"
 
 #include "DesignStormControls.h"
+#include "DesignStormWorkbook.h"
 #include "NumberFormat.h"
 #include "OmbrolexError.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -13,7 +15,6 @@
 #include <QLegendMarker>
 #include <QLineEdit>
 #include <QLineSeries>
-#include <QLogValueAxis>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -42,6 +43,30 @@ QList<double> CurveDurations(double from, double to)
         durations.append(t);
     durations.append(to);
     return durations;
+}
+
+// A logarithmic axis drawn on log10 of the values, labelled at 1, 2, 3 and 5
+// of every decade as log paper is: QLogValueAxis labels the decades only,
+// and a range such as 5–180 min would show just 10 and 100.
+QCategoryAxis *LogAxis(double low, double high)
+{
+    auto *axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setRange(std::log10(low), std::log10(high));
+    QList<double> marks;
+    for (int decade = int(std::floor(std::log10(low))); decade <= int(std::ceil(std::log10(high))); ++decade) {
+        for (const double mantissa : {1.0, 2.0, 3.0, 5.0}) {
+            const double mark = mantissa * std::pow(10.0, decade);
+            if (mark >= low * (1 - 1e-9) && mark <= high * (1 + 1e-9))
+                marks.append(mark);
+        }
+    }
+    // A range inside one step of the marks still gets its ends.
+    if (marks.size() < 2)
+        marks = {low, high};
+    for (const double mark : marks)
+        axis->append(FormatGeneral(RoundHalfUp(3, mark)), std::log10(mark));
+    return axis;
 }
 
 } // namespace
@@ -79,7 +104,7 @@ TIntensityCurvesTab::TIntensityCurvesTab(TIntensityAt intensityAt, const TDesign
 
     auto *exports = new QHBoxLayout;
     exports->addStretch();
-    AddTableExports(this, exports, [this] { ButtonExportCsvClick(); }, [this] { ButtonCopyClick(); });
+    AddTableExports(this, exports, [this] { ButtonExportXlsxClick(); }, [this] { ButtonExportCsvClick(); }, [this] { ButtonCopyClick(); });
     AddChartExports(this, exports, [this] { ButtonExportPngClick(); }, [this] { ButtonExportSvgClick(); });
 
     auto *layout = new QVBoxLayout(this);
@@ -96,7 +121,8 @@ void TIntensityCurvesTab::ButtonCalculateClick()
         const double to = ReadNumber(EditDurationTo->text(), QStringLiteral("历时t到"));
         if (!(from > 0) || !(to > from))
             throw OmbrolexError(QStringLiteral("历时t的范围须大于0且“到”大于“从”"));
-        m_points = BuildIntensityTable(m_intensityAt, periods, CurveDurations(from, to), SelectedUnit(ComboBoxUnit));
+        m_points = BuildIntensityTable(m_intensityAt, periods, CurveDurations(from, to), SelectedUnit(ComboBoxUnit),
+                                       m_exporter.caption().conversion);
         drawCurves();
     });
 }
@@ -123,7 +149,10 @@ void TIntensityCurvesTab::drawCurves()
             // A log axis cannot show zero or less; no formula: no point.
             if (!v || (logarithmic && *v <= 0))
                 continue;
-            series->append(m_points.durations[r], *v);
+            if (logarithmic)
+                series->append(std::log10(m_points.durations[r]), std::log10(*v));
+            else
+                series->append(m_points.durations[r], *v);
             low = std::min(low, *v);
             high = std::max(high, *v);
         }
@@ -132,19 +161,9 @@ void TIntensityCurvesTab::drawCurves()
 
     QAbstractAxis *x;
     QAbstractAxis *y;
-    if (logarithmic) {
-        auto *logX = new QLogValueAxis;
-        logX->setLabelFormat(QStringLiteral("%g"));
-        logX->setMinorTickCount(8);
-        if (!m_points.durations.isEmpty())
-            logX->setRange(m_points.durations.first(), m_points.durations.last());
-        auto *logY = new QLogValueAxis;
-        logY->setLabelFormat(QStringLiteral("%g"));
-        logY->setMinorTickCount(8);
-        if (high > 0)
-            logY->setRange(low * 0.9, high * 1.1);
-        x = logX;
-        y = logY;
+    if (logarithmic && !m_points.durations.isEmpty() && high > 0) {
+        x = LogAxis(m_points.durations.first(), m_points.durations.last());
+        y = LogAxis(low * 0.9, high * 1.1);
     } else {
         auto *valueX = new QValueAxis;
         valueX->setLabelFormat(QStringLiteral("%g"));
@@ -166,6 +185,14 @@ void TIntensityCurvesTab::drawCurves()
         series->attachAxis(y);
     }
     chart->legend()->setAlignment(Qt::AlignRight);
+}
+
+void TIntensityCurvesTab::ButtonExportXlsxClick()
+{
+    m_exporter.guarded(this, [this] {
+        m_exporter.saveWorkbook(this, QStringLiteral("%1暴雨强度曲线.xlsx").arg(m_exporter.caption().city),
+                                [this] { return IntensityTableWorkbook(m_points, m_exporter.caption()); });
+    });
 }
 
 void TIntensityCurvesTab::ButtonExportCsvClick()

@@ -21,6 +21,7 @@ public:
     TIntensityCurvesTab(TIntensityAt intensityAt, const TDesignStormExporter &exporter, QWidget *parent = nullptr);
 
     void ButtonCalculateClick();
+    void ButtonExportXlsxClick();
     void ButtonExportCsvClick();
     void ButtonCopyClick();
     void ButtonExportPngClick();

@@ -1,6 +1,7 @@
 #include "IntensityTableTab.h"
 
 #include "DesignStormControls.h"
+#include "DesignStormWorkbook.h"
 #include "NumberFormat.h"
 #include "OmbrolexError.h"
 
@@ -77,7 +78,7 @@ TIntensityTableTab::TIntensityTableTab(TIntensityAt intensityAt, std::vector<TFo
     auto *exports = new QHBoxLayout;
     exports->addWidget(CheckBoxPublished);
     exports->addStretch();
-    AddTableExports(this, exports, [this] { ButtonExportCsvClick(); }, [this] { ButtonCopyClick(); });
+    AddTableExports(this, exports, [this] { ButtonExportXlsxClick(); }, [this] { ButtonExportCsvClick(); }, [this] { ButtonCopyClick(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(inputs);
@@ -92,7 +93,8 @@ void TIntensityTableTab::ButtonCalculateClick()
     m_exporter.guarded(this, [this] {
         const QList<double> periods = ParseNumberList(EditPeriods->text(), QStringLiteral("重现期P"));
         const QList<double> durations = ParseNumberList(EditDurations->text(), QStringLiteral("历时t"));
-        m_table = BuildIntensityTable(m_intensityAt, periods, durations, SelectedUnit(ComboBoxUnit));
+        m_table = BuildIntensityTable(m_intensityAt, periods, durations, SelectedUnit(ComboBoxUnit),
+                                      m_exporter.caption().conversion);
         m_comparisons = CompareCheckValues(m_checks, m_intensityAt);
         fillTable();
         fillChecks();
@@ -102,7 +104,10 @@ void TIntensityTableTab::ButtonCalculateClick()
 void TIntensityTableTab::fillTable()
 {
     const TDesignStormCaption &caption = m_exporter.caption();
-    LabelCaption->setText(QStringLiteral("%1　%2　单位：%3").arg(caption.city, caption.formula, UnitLabel(m_table.unit)));
+    QString unit = UnitLabel(m_table.unit);
+    if (m_table.unit != TIntensityUnit::LitresPerSecondHectare)
+        unit += QStringLiteral("，") + ConversionText(m_table.conversion);
+    LabelCaption->setText(QStringLiteral("%1　%2　单位：%3").arg(caption.city, caption.formula, unit));
     TableIntensity->clear();
     TableIntensity->setColumnCount(int(m_table.periods.size()));
     TableIntensity->setRowCount(int(m_table.durations.size()));
@@ -175,6 +180,17 @@ TTextRows TIntensityTableTab::exportRows() const
         rows.append(CheckComparisonRows(m_comparisons));
     }
     return rows;
+}
+
+void TIntensityTableTab::ButtonExportXlsxClick()
+{
+    m_exporter.guarded(this, [this] {
+        m_exporter.saveWorkbook(this, QStringLiteral("%1暴雨强度表.xlsx").arg(m_exporter.caption().city), [this] {
+            return IntensityTableWorkbook(m_table, m_exporter.caption(),
+                                          CheckBoxPublished->isChecked() ? m_comparisons
+                                                                         : std::vector<TCheckComparison>());
+        });
+    });
 }
 
 void TIntensityTableTab::ButtonExportCsvClick()

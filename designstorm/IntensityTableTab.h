@@ -27,6 +27,7 @@ public:
 
     // Reads the lists and fills the table; an error goes to the error box.
     void ButtonCalculateClick();
+    void ButtonExportXlsxClick();
     void ButtonExportCsvClick();
     void ButtonCopyClick();
 

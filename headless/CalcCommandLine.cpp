@@ -1,5 +1,6 @@
 #include "CalcCommandLine.h"
 
+#include "CalcOutputFile.h"
 #include "NumberFormat.h"
 #include "OmbrolexError.h"
 
@@ -24,6 +25,8 @@ const QString PeakOption = QStringLiteral("peak");
 const QString FormatOption = QStringLiteral("format");
 const QString ChecksOption = QStringLiteral("checks");
 const QString HelpOption = QStringLiteral("help");
+const QString OutputOption = QStringLiteral("output");
+const QString StartOption = QStringLiteral("start");
 
 const QString PeriodOption = QStringLiteral("P");
 const QString DurationInputOption = QStringLiteral("t");
@@ -82,6 +85,8 @@ TCalcCommandLine::TCalcCommandLine()
         {PeakOption, {}, QStringLiteral("r")},
         {FormatOption, {}, QStringLiteral("格式")},
         {ChecksOption, {}},
+        {OutputOption, {}, QStringLiteral("文件")},
+        {StartOption, {}, QStringLiteral("日期时间")},
         {{QStringLiteral("h"), HelpOption}, {}},
     };
     m_parser.addOptions(options);
@@ -136,6 +141,8 @@ bool TCalcCommandLine::parse(const QStringList &arguments, const QList<QByteArra
     }
 
     if (!readMode())
+        return false;
+    if (!readOutput(arguments, nativeArguments))
         return false;
     if (m_request.mode == TCalcRequest::Mode::List) {
         if (!m_request.city.isEmpty() && m_request.province.isEmpty())
@@ -198,7 +205,7 @@ bool TCalcCommandLine::readMode()
         {PeriodsOption, TCalcRequest::Mode::Table},      {DurationsOption, TCalcRequest::Mode::Table},
         {UnitOption, TCalcRequest::Mode::Table},         {DurationOption, TCalcRequest::Mode::Hyetograph},
         {StepOption, TCalcRequest::Mode::Hyetograph},    {PeakOption, TCalcRequest::Mode::Hyetograph},
-        {FormatOption, TCalcRequest::Mode::Hyetograph},
+        {FormatOption, TCalcRequest::Mode::Hyetograph}, {StartOption, TCalcRequest::Mode::Hyetograph},
     };
     for (const auto &[option, mode] : belonging) {
         if (m_parser.isSet(option) && m_request.mode != mode
@@ -238,6 +245,8 @@ bool TCalcCommandLine::readTable()
             return fail(QStringLiteral("--unit 应为 q、i、ih 或 mm：%1").arg(code));
         m_request.unit = *unit;
     }
+    if (m_request.periods.size() * m_request.durations.size() > MaximumTableCells)
+        return fail(TableTooLargeText(m_request.periods.size(), m_request.durations.size()));
     return true;
 }
 
@@ -274,6 +283,37 @@ bool TCalcCommandLine::readStormOptions()
         else
             return fail(QStringLiteral("--format 应为 csv 或 swmm：%1").arg(format));
     }
+    if (m_parser.isSet(StartOption)) {
+        const QString text = m_parser.value(StartOption).trimmed();
+        QDateTime start = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
+        if (!start.isValid())
+            start = QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+        if (!start.isValid())
+            return fail(QStringLiteral("--start 应为“年-月-日 时:分”或“年-月-日”，如 2024-06-01 08:00：%1").arg(text));
+        m_request.stormStart = start;
+    }
+    return true;
+}
+
+bool TCalcCommandLine::readOutput(const QStringList &arguments, const QList<QByteArray> &nativeArguments)
+{
+    if (!m_parser.isSet(OutputOption))
+        return true;
+    const QString shown = m_parser.value(OutputOption);
+    const TCalcRequest::Mode mode = m_request.mode;
+    if (mode != TCalcRequest::Mode::Table && mode != TCalcRequest::Mode::Hyetograph
+        && mode != TCalcRequest::Mode::Checks)
+        return fail(QStringLiteral("--output 只用于 --table、--hyetograph 和 --checks。"));
+    if (shown.isEmpty())
+        return fail(QStringLiteral("--output 后面的文件名是空的。"));
+    if (!CalcOutputKind(shown, mode))
+        return fail(QStringLiteral("--output 的格式由扩展名决定，应为 %1：%2").arg(CalcOutputExtensions(mode), shown));
+    if (m_parser.isSet(FormatOption))
+        return fail(QStringLiteral("--output 的格式由扩展名决定，不与 --format 同用。"));
+    const QByteArray native = nativeArguments.size() == arguments.size()
+                                  ? NativeValue(arguments, nativeArguments, m_valueOptions, OutputOption)
+                                  : QFile::encodeName(shown);
+    m_request.outputFile = TPathArgument{shown, native.isEmpty() ? QFile::encodeName(shown) : native};
     return true;
 }
 
@@ -308,9 +348,9 @@ QString TCalcCommandLine::helpText()
         "                [-k 流量校正系数] [-F 汇水面积] [--psi 综合径流系数]\n"
         "                [--custom-file 文件] [--panel]\n"
         "  ombrolex-calc --province 省份 --city 城市 [--formula N] --table\n"
-        "                [--periods 列表] [--durations 列表] [--unit q|i|ih|mm]\n"
+        "                [--periods 列表] [--durations 列表] [--unit q|i|ih|mm] [--output 文件]\n"
         "  ombrolex-calc --province 省份 --city 城市 [--formula N] --hyetograph [-P 重现期]\n"
-        "                --duration T --step Δt [--peak r] [--format csv|swmm]\n"
+        "                --duration T --step Δt [--peak r] [--format csv|swmm] [--start 日期时间]\n"
         "  ombrolex-calc --province 省份 --city 城市 [--formula N] --checks\n"
         "  ombrolex-calc --province 省份 --city 城市 [--formula N] --sewer 管网文件 [-P 重现期]\n"
         "                [-k K] [--t1 分钟] [--n n] [--vmin m/s] [--vmax m/s] [--cover m]\n"
@@ -338,7 +378,8 @@ QString TCalcCommandLine::helpText()
         "  --list               列出省份；再给出 --province 时列出该省的城市；再给出 --city\n"
         "                       时列出该城市公式下拉框的各项\n"
         "  --table              暴雨强度表（CSV）：首行为“历时t(min)”和各列的“P=重现期”，\n"
-        "                       其后每个历时一行；没有对应公式的格子为空\n"
+        "                       其后每个历时一行，算出一行写出一行；没有对应公式的格子为空；\n"
+        "                       最多150000格（重现期个数×历时个数）\n"
         "  --periods 列表       表的重现期(年)，以逗号分隔，默认1,2,3,5,10,20,30,50,100\n"
         "  --durations 列表     表的历时(分钟)，默认5,10,15,20,30,45,60,90,120,150,180\n"
         "  --unit 单位          表的单位：q 暴雨强度q(L/s·ha，三位小数，默认)，i 雨强(mm/min)，\n"
@@ -348,7 +389,15 @@ QString TCalcCommandLine::helpText()
         "  --duration T         总历时T(分钟)，须为时间步长的整数倍\n"
         "  --step Δt            时间步长Δt(分钟)\n"
         "  --peak r             雨峰位置r，大于0且小于1，默认0.4\n"
-        "  --format 格式        csv（默认）或 swmm（SWMM的[TIMESERIES]段，雨强mm/h）\n"
+        "  --format 格式        csv（默认）或 swmm（SWMM的[RAINGAGES]行和[TIMESERIES]段，\n"
+        "                       雨强mm/h；名称各不相同，可把几个雨型贴进同一模型）\n"
+        "  --start 日期时间     SWMM雨量计文件中降雨的开始，如 2024-06-01 08:00，默认今天0:00；\n"
+        "                       模型的开始日期和时间须与之相同\n"
+        "  --output 文件        结果写入文件而非标准输出，格式由扩展名决定：.xlsx Excel工作簿\n"
+        "                       （数值为数值，保留报告的小数位；雨型带柱状图和累计雨量图），\n"
+        "                       .csv 与窗口导出的相同（UTF-8带BOM，CR LF），.inp/.txt SWMM的\n"
+        "                       [RAINGAGES]和[TIMESERIES]段，.dat SWMM雨量计文件（后两种只用于\n"
+        "                       --hyetograph）\n"
         "  --checks             公布值对照（CSV）：每个公布值一行：P、t、量、公布值、计算值、\n"
         "                       偏差(%)、出处；城市没有公布值时只有首行\n"
         "  --sewer 文件         雨水管渠水力计算（CSV）：管网文件为CSV（UTF-8或GBK），列见\n"

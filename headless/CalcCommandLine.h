@@ -30,6 +30,7 @@ private:
     bool readHyetograph();
     bool readStormOptions();
     bool readSewer(const QStringList &arguments, const QList<QByteArray> &nativeArguments);
+    bool readOutput(const QStringList &arguments, const QList<QByteArray> &nativeArguments);
 
     QCommandLineParser m_parser;
     // Every name of an option that takes a value.

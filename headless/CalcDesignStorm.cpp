@@ -1,6 +1,8 @@
 #include "CalcDesignStorm.h"
 
 #include "CalcExit.h"
+#include "CalcOutputFile.h"
+#include "DesignStormWorkbook.h"
 #include "CheckComparison.h"
 #include "ChicagoHyetograph.h"
 #include "DesignStormExport.h"
@@ -9,6 +11,7 @@
 #include "ReportTexts.h"
 #include "OmbrolexError.h"
 
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <algorithm>
@@ -77,31 +80,72 @@ private:
     throw TCalcFailure{CalcExit::NoFormula, NoMatchingFormulaText};
 }
 
+// What the exports name: the session's caption of the selected item.
+TDesignStormCaption Caption(TCalcSession &session, const TCalcRequest &request, const TInputData &inputs)
+{
+    return session.core().designStormCaption(inputs, request.formulaNumber - 1);
+}
+
 } // namespace
 
 void WriteIntensityTable(TCalcSession &session, const TCalcRequest &request, const TInputData &inputs,
                          QTextStream &out)
 {
     SessionIntensity intensity(session, inputs, request.formulaNumber - 1);
-    TIntensityTable table;
-    try {
-        table = BuildIntensityTable(intensity.function(), request.periods, request.durations, request.unit);
-    } catch (const OmbrolexError &error) {
-        CalculationFailed(error);
+    const auto anyValue = [](const TIntensityTable &table) {
+        return std::any_of(table.intensities.begin(), table.intensities.end(), [](const auto &row) {
+            return std::any_of(row.begin(), row.end(), [](const std::optional<double> &q) { return q.has_value(); });
+        });
+    };
+    const TDesignStormCaption caption = Caption(session, request, inputs);
+    if (request.outputFile) {
+        TIntensityTable table;
+        try {
+            table = BuildIntensityTable(intensity.function(), request.periods, request.durations, request.unit,
+                                        caption.conversion);
+        } catch (const OmbrolexError &error) {
+            CalculationFailed(error);
+        }
+        if (!anyValue(table))
+            NoFormula();
+        WriteCalcOutputFile(*request.outputFile,
+                            CalcOutputKind(request.outputFile->shown, request.mode) == TCalcOutputKind::Workbook
+                                ? IntensityTableWorkbook(table, caption)
+                                : CsvFileBytes(CaptionedIntensityTableRows(table, caption)));
+        return;
     }
-    const bool anyValue = std::any_of(table.intensities.begin(), table.intensities.end(), [](const auto &row) {
-        return std::any_of(row.begin(), row.end(), [](const std::optional<double> &q) { return q.has_value(); });
-    });
-    if (!anyValue)
+    // Row by row, each written as it is made; held back only until a row
+    // has a value, so that a table without any still writes nothing.
+    QString pending;
+    bool found = false;
+    for (qsizetype r = 0; r < request.durations.size(); ++r) {
+        TIntensityTable row;
+        try {
+            row = BuildIntensityTable(intensity.function(), request.periods, {request.durations[r]}, request.unit,
+                                      caption.conversion);
+        } catch (const OmbrolexError &error) {
+            CalculationFailed(error);
+        }
+        TTextRows lines = IntensityTableRows(row);
+        if (r > 0)
+            lines.removeFirst();
+        pending += CsvText(lines, ReportLineEnd);
+        found = found || anyValue(row);
+        if (found) {
+            out << pending << Qt::flush;
+            pending.clear();
+        }
+    }
+    if (!found)
         NoFormula();
-    out << CsvText(IntensityTableRows(table), ReportLineEnd);
 }
 
 void WriteHyetograph(TCalcSession &session, const TCalcRequest &request, const TInputData &inputs,
                      QTextStream &out)
 {
     SessionIntensity intensity(session, inputs, request.formulaNumber - 1);
-    const THyetographRequest storm{inputs.A_重现期, request.stormDuration, request.step, request.peakPosition};
+    const THyetographRequest storm{inputs.A_重现期, request.stormDuration, request.step, request.peakPosition,
+                                   Caption(session, request, inputs).conversion};
     THyetograph hyetograph;
     try {
         hyetograph = BuildChicagoHyetograph(intensity.function(), storm);
@@ -113,19 +157,35 @@ void WriteHyetograph(TCalcSession &session, const TCalcRequest &request, const T
             throw TCalcFailure{CalcExit::NoFormula, error.message()};
         CalculationFailed(error);
     }
-    if (request.format == TCalcRequest::HyetographFormat::Csv) {
+    const std::optional<TCalcOutputKind> kind =
+        request.outputFile ? CalcOutputKind(request.outputFile->shown, request.mode) : std::nullopt;
+    if (kind == TCalcOutputKind::Workbook || kind == TCalcOutputKind::Csv) {
+        const TDesignStormCaption caption = Caption(session, request, inputs);
+        WriteCalcOutputFile(*request.outputFile, kind == TCalcOutputKind::Workbook
+                                                     ? HyetographWorkbook(hyetograph, caption)
+                                                     : CsvFileBytes(CaptionedHyetographRows(hyetograph, caption)));
+        return;
+    }
+    if (!kind && request.format == TCalcRequest::HyetographFormat::Csv) {
         out << CsvText(HyetographRows(hyetograph), ReportLineEnd);
         return;
     }
     QString text;
     try {
-        text = SwmmTimeseries(hyetograph, SwmmSeriesName(hyetograph),
-                              session.core().designStormCaption(inputs, request.formulaNumber - 1));
+        const TDesignStormCaption caption = Caption(session, request, inputs);
+        text = kind == TCalcOutputKind::RainGauge
+                   ? SwmmRainGaugeFile(hyetograph, caption, request.stormStart,
+                                       QFileInfo(request.outputFile->shown).fileName())
+                   : SwmmTimeseries(hyetograph, caption);
     } catch (const OmbrolexError &error) {
-        // Block edges that are not whole minutes: the step the user chose.
+        // Block edges SWMM cannot time: the step the user chose.
         throw TCalcFailure{CalcExit::WrongInput, error.message()};
     }
-    out << text.replace(QLatin1Char('\n'), ReportLineEnd);
+    text.replace(QLatin1Char('\n'), ReportLineEnd);
+    if (kind)
+        WriteCalcOutputFile(*request.outputFile, text.toUtf8());
+    else
+        out << text;
 }
 
 void WriteCheckComparison(TCalcSession &session, const TCalcRequest &request, const TInputData &inputs,
@@ -144,5 +204,13 @@ void WriteCheckComparison(TCalcSession &session, const TCalcRequest &request, co
                                          [](const TCheckComparison &c) { return c.computed.has_value(); });
     if (!comparisons.empty() && !anyComputed)
         NoFormula();
+    if (request.outputFile) {
+        const TDesignStormCaption caption = Caption(session, request, inputs);
+        WriteCalcOutputFile(*request.outputFile,
+                            CalcOutputKind(request.outputFile->shown, request.mode) == TCalcOutputKind::Workbook
+                                ? CheckComparisonWorkbook(comparisons, caption)
+                                : CsvFileBytes(CheckComparisonRows(comparisons)));
+        return;
+    }
     out << CsvText(CheckComparisonRows(comparisons), ReportLineEnd);
 }

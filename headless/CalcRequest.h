@@ -7,6 +7,7 @@
 #include "IntensityUnit.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -58,6 +59,11 @@ struct TCalcRequest
     double step = 0;
     double peakPosition = 0.4;
     HyetographFormat format = HyetographFormat::Csv;
+    // When the rain-gauge file's storm starts; today at midnight unless given.
+    QDateTime stormStart = QDateTime(QDate::currentDate(), QTime(0, 0));
+
+    // --output: the file the result goes to instead of standard output.
+    std::optional<TPathArgument> outputFile;
 
     // --sewer; the SWMM storm takes duration, step and peak above, with
     // 120 and 5 minutes where not given.

@@ -128,11 +128,10 @@ int Run(TCalcSession &session, const TCalcRequest &request, QTextStream &out, QT
 int RunCalc(const TCalcRequest &request, const QString &catalogueResource, const QString &defaultCustomFile,
             QTextStream &out, QTextStream &err)
 {
-    // Written only once the session has closed and removed its temporary
-    // catalogue: a reader that goes away early (| head) must not leave it.
-    QString output;
+    // Results go out as they are made (a long table row by row); a reader
+    // that goes away early (| head) cannot end the run before its temporary
+    // catalogue is removed, as main ignores SIGPIPE. Messages wait for the end.
     QString messages;
-    QTextStream outBuffer(&output);
     QTextStream errBuffer(&messages);
     int exitCode = CalcExit::Success;
     try {
@@ -149,7 +148,7 @@ int RunCalc(const TCalcRequest &request, const QString &catalogueResource, const
         if (!session.customFileError().isEmpty())
             errBuffer << QStringLiteral("注意：自定义公式文件未能载入，只用公式库中的公式。")
                       << session.customFileError() << Qt::endl;
-        exitCode = Run(session, request, outBuffer, errBuffer);
+        exitCode = Run(session, request, out, errBuffer);
     } catch (const TCalcFailure &failure) {
         errBuffer << failure.message << Qt::endl;
         exitCode = failure.exitCode;
@@ -157,9 +156,7 @@ int RunCalc(const TCalcRequest &request, const QString &catalogueResource, const
         errBuffer << QStringLiteral("出错：") << error.message() << Qt::endl;
         exitCode = CalcExit::CalculationError;
     }
-    outBuffer.flush();
     errBuffer.flush();
-    out << output;
     err << messages;
     out.flush();
     err.flush();

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -32,9 +33,12 @@ int main(int argc, char *argv[])
     // Before Qt starts any thread: they all inherit the blocked signals.
     TerminationCleanup::install();
     QtDefaultHandler = qInstallMessageHandler(DropQtNotes);
-    // Fonts are measured, nothing is shown: no display needed.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Fonts are measured, nothing is shown: never a display, whatever the
+    // environment names (an ssh session or cron has none to give).
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A reader that goes away early (| head) must not end the run before it
+    // removes its temporary catalogue: writes then fail quietly instead.
+    std::signal(SIGPIPE, SIG_IGN);
     QGuiApplication app(argc, argv);
     InstallFontSubstitutes();
 

@@ -56,7 +56,12 @@ void WriteManualPdf(const QString &markdown, const QString &title, const QString
         throw OmbrolexError(u"无法写入 %1"_s.arg(pdfPath));
 
     QTextDocument document;
-    QFont font(u"Noto Sans CJK SC"_s);
+    // Not Noto Sans CJK: its cmap maps an ideograph and its Kangxi radical
+    // twin to one glyph, and Qt's PDF text map names the glyph by the radical,
+    // so the text could not be searched or copied. WenQuanYi Micro Hei gives
+    // each code point a glyph of its own.
+    QFont font(u"WenQuanYi Micro Hei"_s);
+    font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(10.5);
     document.setDefaultFont(font);
     document.setDocumentMargin(0);

@@ -9,6 +9,10 @@ packages=(
     dpkg-dev file desktop-file-utils appstream
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
     libsqlcipher-dev libzip-dev libsodium-dev libcpp-httplib-dev
+    # the design storms' Excel workbooks
+    libxlsxwriter-dev
+    # the manual's CJK font, whose glyphs map back to one code point each
+    fonts-wqy-microhei
     fonts-noto-cjk fonts-dejavu-core xvfb xauth poppler-utils
     libbenchmark-dev libmuparser-dev
     # llvm: its symbolizer gives sanitizer traces their files and lines

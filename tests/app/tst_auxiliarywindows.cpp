@@ -52,7 +52,7 @@ void TestAuxiliaryWindows::initTestCase()
 {
     MessageBoxes::setSink([this](MessageBoxes::Kind, const QString &, const QString &text) { m_messages << text; });
     TAreaDefine::setErrorSink([this](const QString &, const QString &text) { m_messages << text; });
-    DesktopServices::setHook([](const QUrl &) {});
+    DesktopServices::setHook([](const QUrl &) { return true; });
 }
 
 void TestAuxiliaryWindows::init()
@@ -130,7 +130,7 @@ void TestAuxiliaryWindows::parameterHelpShowsItsPicture()
     window->SpeedButton3->click();
     QCOMPARE(caption, u"流量校正系数k"_s);
     QVERIFY(window->FormMyHint);
-    QCOMPARE(window->FormMyHint->size(), QSize(385, 65));
+    QCOMPARE(window->FormMyHint->size(), QSize(385, 111));
 }
 
 void TestAuxiliaryWindows::aboutShowsTheCatalogue()

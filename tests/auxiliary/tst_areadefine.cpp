@@ -30,6 +30,8 @@ private slots:
     void menuDoesNothingWhileOwnerHidden();
     void undecodablePictureIsReported();
     void dragMovesTheWindow();
+    void placedWhereTheScreenHasRoom_data();
+    void placedWhereTheScreenHasRoom();
 
 private:
     // A picture of the given size in the format of its extension.
@@ -325,6 +327,29 @@ void TestAreaDefine::dragMovesTheWindow()
     send(QEvent::MouseButtonRelease, grabbed + QPoint(45, 45), Qt::NoButton);
     send(QEvent::MouseMove, grabbed + QPoint(90, 90), Qt::NoButton);
     QCOMPARE(form->pos(), start + QPoint(45, 45));
+}
+
+void TestAreaDefine::placedWhereTheScreenHasRoom_data()
+{
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QPoint>("placed");
+
+    // A 1000 × 800 screen; the card is 300 × 350.
+    QTest::newRow("room on the right: beside it") << QRect(100, 80, 459, 591) << QPoint(559, 80);
+    QTest::newRow("owner near the right edge: on its left") << QRect(500, 80, 460, 591) << QPoint(200, 80);
+    QTest::newRow("no room either side: the side with more room")
+        << QRect(150, 80, 600, 591) << QPoint(750, 80);
+    QTest::newRow("owner low on the screen: the card's bottom stays on it")
+        << QRect(100, 600, 459, 300) << QPoint(559, 450);
+}
+
+void TestAreaDefine::placedWhereTheScreenHasRoom()
+{
+    QFETCH(QRect, owner);
+    QFETCH(QPoint, placed);
+
+    const QPoint at = PlaceBeside(owner, QSize(300, 350), QRect(0, 0, 1000, 800));
+    QCOMPARE(at, placed);
 }
 
 QTEST_MAIN(TestAreaDefine)

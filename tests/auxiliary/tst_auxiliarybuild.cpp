@@ -27,11 +27,11 @@ void TestAuxiliaryBuild::helpPicture_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("size");
 
-    QTest::newRow("return period") << u"1-return-period.png"_s << QSize(385, 273);
-    QTest::newRow("duration") << u"2-duration.png"_s << QSize(385, 280);
-    QTest::newRow("flow correction coefficient") << u"3-flow-coefficient.png"_s << QSize(385, 65);
-    QTest::newRow("catchment area") << u"4-catchment-area.png"_s << QSize(385, 130);
-    QTest::newRow("runoff coefficient") << u"5-runoff-coefficient.png"_s << QSize(385, 248);
+    QTest::newRow("return period") << u"1-return-period.png"_s << QSize(385, 319);
+    QTest::newRow("duration") << u"2-duration.png"_s << QSize(385, 326);
+    QTest::newRow("flow correction coefficient") << u"3-flow-coefficient.png"_s << QSize(385, 111);
+    QTest::newRow("catchment area") << u"4-catchment-area.png"_s << QSize(385, 176);
+    QTest::newRow("runoff coefficient") << u"5-runoff-coefficient.png"_s << QSize(385, 294);
 }
 
 void TestAuxiliaryBuild::helpPicture()
@@ -85,17 +85,31 @@ void TestAuxiliaryBuild::manualReadsBack()
     text.start(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s});
     QVERIFY2(text.waitForFinished(30000), "pdftotext (poppler-utils) did not run");
     QCOMPARE(text.exitCode(), 0);
-    // Qt's PDF text map names some ideographs by their Kangxi radical twins
-    // (the same glyph in the CJK fonts); compatibility normalisation folds
-    // them back.
-    QString content = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    // Taken as a viewer's search takes it: no folding of look-alike code
+    // points, so a Kangxi radical (U+2F00–U+2FDF) standing for an ideograph
+    // or a digit missing from a CJK run fails here as Ctrl+F would.
+    QString content = QString::fromUtf8(text.readAllStandardOutput());
+    static const QRegularExpression radical(u"[\\x{2F00}-\\x{2FDF}\\x{2E80}-\\x{2EFF}]"_s);
+    QVERIFY2(!radical.match(content).hasMatch(), qPrintable(radical.match(content).captured()));
     content.remove(QRegularExpression(u"\\s"_s));
+    for (const QString &word : {u"降雨历时"_s, u"暴雨强度"_s, u"本说明书对应版本Ver1.10"_s})
+        QVERIFY2(content.contains(word), qPrintable(word));
 
-    // Every section title of the source is in the PDF's text.
+    // Every section title and every number of the source is in the PDF's text.
     QFile source(QStringLiteral(OMBROLEX_MANUAL_SOURCE));
     QVERIFY(source.open(QIODevice::ReadOnly));
     int titles = 0;
+    int numbers = 0;
+    // A number with the letter or ideograph on either side of it: "5年",
+    // "r1.10", so that a digit dropped between ideographs is missed.
+    static const QRegularExpression number(u"\\p{L}?\\d+(?:\\.\\d+)?\\p{L}?"_s);
+    static const QRegularExpression markup(u"\\s|\\*|`"_s);
     for (QString line : QString::fromUtf8(source.readAll()).split(u'\n')) {
+        const QString plain = QString(line).remove(markup);
+        for (const QRegularExpressionMatch &match : number.globalMatch(plain)) {
+            QVERIFY2(content.contains(match.captured()), qPrintable(match.captured() + u" in: "_s + line));
+            ++numbers;
+        }
         if (!line.startsWith(u'#'))
             continue;
         line.remove(QRegularExpression(u"^#+|\\s|`"_s));
@@ -103,6 +117,7 @@ void TestAuxiliaryBuild::manualReadsBack()
         ++titles;
     }
     QVERIFY(titles > 3);
+    QVERIFY(numbers > 20);
 }
 
 QTEST_GUILESS_MAIN(TestAuxiliaryBuild)

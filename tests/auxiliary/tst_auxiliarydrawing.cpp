@@ -23,6 +23,8 @@ private slots:
     void helpPicture();
     void helpPictureFailing_data();
     void helpPictureFailing();
+    void helpPicturesNameTheirEdition_data();
+    void helpPicturesNameTheirEdition();
 };
 
 void TestAuxiliaryDrawing::areaCard_data()
@@ -190,6 +192,34 @@ void TestAuxiliaryDrawing::helpPictureFailing()
     } catch (const OmbrolexError &error) {
         QCOMPARE(error.message(), message);
     }
+}
+
+void TestAuxiliaryDrawing::helpPicturesNameTheirEdition_data()
+{
+    QTest::addColumn<QString>("name");
+
+    for (const QString &name : {u"1-return-period"_s, u"2-duration"_s, u"3-flow-coefficient"_s,
+                                u"4-catchment-area"_s, u"5-runoff-coefficient"_s})
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// The pictures quote a replaced edition: each says which, and that the
+// current standard prevails, in text the picture draws (not a comment).
+void TestAuxiliaryDrawing::helpPicturesNameTheirEdition()
+{
+    QFETCH(QString, name);
+
+    QFile file(QStringLiteral(OMBROLEX_HELP_SOURCE_DIR "/") + name + u".txt"_s);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const THelpPicture picture = ParseHelpPicture(QString::fromUtf8(file.readAll()), file.fileName());
+    QVERIFY(picture.source.contains(u"GB 50015-2003（2009年版）"_s));
+    QString drawn;
+    for (const THelpBlock &block : picture.blocks)
+        drawn += block.text + u'\n';
+    QVERIFY2(drawn.contains(u"GB 50015-2019替代"_s), qPrintable(drawn));
+    QVERIFY2(drawn.contains(u"以现行标准为准"_s), qPrintable(drawn));
+    // And it still fits its size.
+    QCOMPARE(PaintHelpPicture(picture, file.fileName()).size(), picture.size);
 }
 
 QTEST_MAIN(TestAuxiliaryDrawing)

@@ -7,20 +7,29 @@
 #include "HyetographTab.h"
 #include "IntensityCurvesTab.h"
 #include "IntensityTableTab.h"
+#include "ScreenFit.h"
 
+#include <QCategoryAxis>
+#include <QChart>
 #include <QChartView>
+#include <QScreen>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QDateTimeEdit>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "support/ZipEntry.h"
 
 #include <cmath>
 #include <memory>
@@ -37,6 +46,16 @@ private Q_SLOTS:
     void publishedValuesBesideTheTable();
     void chartPictures_data();
     void chartPictures();
+    void chartImageHoldsTheWholeChart_data();
+    void chartImageHoldsTheWholeChart();
+    void svgTextAsOnScreen_data();
+    void svgTextAsOnScreen();
+    void workbooks_data();
+    void workbooks();
+    void logAxesLabelledBetweenDecades();
+    void opensWhollyOnAShortScreen();
+    void fitOnScreen_data();
+    void fitOnScreen();
     void swmmTimeseriesLines();
     void swmmRainGaugeLines();
     void refusedExports_data();
@@ -104,6 +123,37 @@ QList<QStringList> ParseCsv(const QString &text)
         }
     }
     return rows;
+}
+
+// How far two pictures of one size differ: the mean of the grey levels'
+// absolute differences, 0 to 255.
+double MeanDifference(const QImage &a, const QImage &b)
+{
+    const QImage grey1 = a.convertToFormat(QImage::Format_Grayscale8);
+    const QImage grey2 = b.convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0;
+    for (int y = 0; y < grey1.height(); ++y) {
+        const uchar *line1 = grey1.constScanLine(y);
+        const uchar *line2 = grey2.constScanLine(y);
+        for (int x = 0; x < grey1.width(); ++x)
+            sum += std::abs(int(line1[x]) - int(line2[x]));
+    }
+    return sum / (double(grey1.width()) * grey1.height());
+}
+
+// Where the pixels dark enough to be text lie within band.
+QRect InkExtent(const QImage &image, const QRect &band)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    QRect extent;
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+        const uchar *line = grey.constScanLine(y);
+        for (int x = band.left(); x <= band.right(); ++x) {
+            if (line[x] < 128)
+                extent |= QRect(x, y, 1, 1);
+        }
+    }
+    return extent;
 }
 
 } // namespace
@@ -238,15 +288,191 @@ void TestDesignStormWindow::chartPictures()
     }
 }
 
+void TestDesignStormWindow::chartImageHoldsTheWholeChart_data()
+{
+    QTest::addColumn<int>("tabIndex");
+    QTest::addColumn<qreal>("ratio");
+
+    QTest::newRow("curves at the screen's pixels") << int(CurvesTab) << 1.0;
+    QTest::newRow("curves at twice the pixels") << int(CurvesTab) << 2.0;
+    QTest::newRow("hyetograph at the screen's pixels") << int(HyetographTab) << 1.0;
+    QTest::newRow("hyetograph at twice the pixels") << int(HyetographTab) << 2.0;
+}
+
+void TestDesignStormWindow::chartImageHoldsTheWholeChart()
+{
+    QFETCH(int, tabIndex);
+    QFETCH(qreal, ratio);
+
+    m_window->tabs()->setCurrentIndex(tabIndex);
+    QChartView *view = tabIndex == CurvesTab ? m_window->curvesTab()->chartView()
+                                             : m_window->hyetographTab()->chartView();
+    const QImage screen = view->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage image = TDesignStormExporter::chartImage(view, ratio);
+    QCOMPARE(image.size(), view->viewport()->size() * ratio);
+    // The picture, brought back to the screen's pixels, is the chart on
+    // screen: the title, the plot's right edge and the legend all inside.
+    const QImage shrunk = image.scaled(screen.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double difference = MeanDifference(shrunk, screen);
+    QVERIFY2(difference < 6, qPrintable(QString::number(difference)));
+}
+
+void TestDesignStormWindow::svgTextAsOnScreen_data()
+{
+    QTest::addColumn<int>("tabIndex");
+
+    QTest::newRow("curves") << int(CurvesTab);
+    QTest::newRow("hyetograph") << int(HyetographTab);
+}
+
+void TestDesignStormWindow::svgTextAsOnScreen()
+{
+    QFETCH(int, tabIndex);
+
+    m_window->tabs()->setCurrentIndex(tabIndex);
+    QChartView *view = tabIndex == CurvesTab ? m_window->curvesTab()->chartView()
+                                             : m_window->hyetographTab()->chartView();
+    const QImage png = TDesignStormExporter::chartImage(view, 1);
+    QSvgRenderer renderer(TDesignStormExporter::chartSvg(view, Caption.city));
+    QVERIFY(renderer.isValid());
+    QCOMPARE(renderer.viewBoxF().size(), QSizeF(png.size()));
+    QImage svg(png.size(), QImage::Format_ARGB32);
+    svg.fill(Qt::white);
+    QPainter painter(&svg);
+    renderer.render(&painter);
+    painter.end();
+    // Text drawn smaller is narrower, with gaps between the words: the
+    // title above the plot and the axis title below it span as on screen.
+    const QRect title(0, 0, png.width(), 60);
+    const QRect axisTitle(0, png.height() - 40, png.width(), 40);
+    for (const QRect &band : {title, axisTitle}) {
+        const int onScreen = InkExtent(png, band).width();
+        const int inSvg = InkExtent(svg, band).width();
+        QVERIFY2(onScreen > 40 && std::abs(inSvg - onScreen) <= onScreen / 20,
+                 qPrintable(QStringLiteral("text %1 px wide in the SVG, %2 px on screen").arg(inSvg).arg(onScreen)));
+    }
+    const double difference = MeanDifference(svg, png);
+    QVERIFY2(difference < 6, qPrintable(QString::number(difference)));
+}
+
+void TestDesignStormWindow::workbooks_data()
+{
+    QTest::addColumn<int>("tabIndex");
+    QTest::addColumn<bool>("published");
+    QTest::addColumn<QStringList>("xmlParts");
+
+    // t = 10 min, P = 2 years sits in row 6, column C; its q to three decimals.
+    const QString q = QString::number(*Beijing(2, 10), 'f', 3);
+    QTest::newRow("table: numbers as numbers that show three decimals")
+        << int(TableTab) << false
+        << QStringList{"xl/worksheets/sheet1.xml|<c r=\"C6\" s=\"\\d+\"><v>" + q.left(q.size() - 1),
+                       "xl/styles.xml|formatCode=\"0.000\"", "xl/workbook.xml|name=\"暴雨强度表\"",
+                       "xl/sharedStrings.xml|北京"};
+    QTest::newRow("table with the published values on a second sheet")
+        << int(TableTab) << true
+        << QStringList{"xl/workbook.xml|name=\"公布值对照\"", "xl/worksheets/sheet2.xml|<v>35</v>",
+                       "xl/styles.xml|formatCode=\"\\+0.00;-0.00;0.00\""};
+    QTest::newRow("hyetograph with a column chart and a line of the depth")
+        << int(HyetographTab) << false
+        << QStringList{"xl/charts/chart1.xml|<c:barChart>", "xl/charts/chart2.xml|<c:lineChart>",
+                       "xl/sharedStrings.xml|P=5年"};
+}
+
+void TestDesignStormWindow::workbooks()
+{
+    QFETCH(int, tabIndex);
+    QFETCH(bool, published);
+    QFETCH(QStringList, xmlParts);
+
+    m_window->tabs()->setCurrentIndex(tabIndex);
+    if (published)
+        tab(TableTab)->findChild<QCheckBox *>(QStringLiteral("CheckBoxPublished"))->setChecked(true);
+    click(tabIndex, "ButtonExportXlsx");
+    QCOMPARE(m_errors, QStringList());
+    QVERIFY(m_saved.last().endsWith(QLatin1String(".xlsx")));
+    for (const QString &part : xmlParts) {
+        const std::optional<QByteArray> xml = ZipEntry(m_saved.last(), part.section(QLatin1Char('|'), 0, 0));
+        if (!xml)
+            QSKIP("unzip is not installed: the workbook's XML cannot be read back");
+        const QRegularExpression expected(part.section(QLatin1Char('|'), 1));
+        QVERIFY2(expected.match(QString::fromUtf8(*xml)).hasMatch(), qPrintable(part));
+    }
+}
+
+void TestDesignStormWindow::logAxesLabelledBetweenDecades()
+{
+    m_window->tabs()->setCurrentIndex(CurvesTab);
+    tab(CurvesTab)->findChild<QCheckBox *>(QStringLiteral("CheckBoxLogAxes"))->setChecked(true);
+    QChart *chart = m_window->curvesTab()->chartView()->chart();
+    const auto horizontal = chart->axes(Qt::Horizontal);
+    QCOMPARE(horizontal.size(), 1);
+    auto *time = qobject_cast<QCategoryAxis *>(horizontal.first());
+    QVERIFY(time);
+    // 5 to 180 minutes: not the decades alone.
+    QCOMPARE(time->categoriesLabels(), (QStringList{"5", "10", "20", "30", "50", "100"}));
+    QCOMPARE(time->endValue(QStringLiteral("20")), std::log10(20.0));
+    auto *intensity = qobject_cast<QCategoryAxis *>(chart->axes(Qt::Vertical).first());
+    QVERIFY(intensity);
+    QVERIFY2(intensity->count() >= 3, qPrintable(intensity->categoriesLabels().join(u' ')));
+}
+
+void TestDesignStormWindow::opensWhollyOnAShortScreen()
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    // An opener low on the screen: the window centred on it would hang off the bottom.
+    QWidget opener;
+    opener.setGeometry(available.left() + 100, available.bottom() - 300, 400, 280);
+    opener.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&opener));
+    auto *storm = new TFormDesignStorm(Beijing, Caption, {}, &opener);
+    storm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(storm));
+    // The offscreen screen is narrower than the window's least width: the
+    // height is what a short screen cuts off.
+    const QRect frame = storm->frameGeometry();
+    QVERIFY2(frame.top() >= available.top() && frame.bottom() <= available.bottom(),
+             qPrintable(QStringLiteral("%1,%2 %3×%4 on %5×%6")
+                            .arg(storm->x()).arg(storm->y()).arg(storm->width()).arg(storm->height())
+                            .arg(available.width()).arg(available.height())));
+}
+
+void TestDesignStormWindow::fitOnScreen_data()
+{
+    QTest::addColumn<QPoint>("anchor");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("placed");
+
+    QTest::newRow("centred over the opener where it fits")
+        << QPoint(960, 540) << QRect(0, 0, 1920, 1080) << QRect(460, 200, 1000, 680);
+    QTest::newRow("an opener low on a 1000-px screen: moved up, bottom on the screen")
+        << QPoint(500, 675) << QRect(0, 0, 1280, 1000) << QRect(4, 316, 1000, 680);
+    QTest::newRow("a screen shorter than the window: shrunk to it")
+        << QPoint(400, 300) << QRect(0, 0, 1366, 600) << QRect(4, 32, 1000, 564);
+}
+
+void TestDesignStormWindow::fitOnScreen()
+{
+    QFETCH(QPoint, anchor);
+    QFETCH(QRect, available);
+    QFETCH(QRect, placed);
+
+    const QRect at = FitOnScreen(QSize(1000, 680), anchor, available, QMargins(4, 32, 4, 4));
+    QCOMPARE(at, placed);
+    QVERIFY(available.contains(at.marginsAdded(QMargins(4, 32, 4, 4))));
+}
+
 void TestDesignStormWindow::swmmTimeseriesLines()
 {
     click(HyetographTab, "ButtonExportSwmm");
     QCOMPARE(m_errors, QStringList());
     const QStringList lines = QString::fromUtf8(savedFile()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.first(), QStringLiteral("[TIMESERIES]"));
-    static const QRegularExpression entry(QStringLiteral("^Chicago_P5_T120 +(\\d+):([0-5]\\d) +\\d+\\.\\d{3}$"));
+    const TSwmmStorm names = SwmmStormNames(*m_window->hyetographTab()->hyetograph(), Caption);
+    QVERIFY(lines.contains(QStringLiteral("[RAINGAGES]")));
+    QVERIFY(lines.contains(names.gaugeName + QStringLiteral(" INTENSITY 0:05 1.0 TIMESERIES ") + names.seriesName));
+    const QRegularExpression entry(QRegularExpression::escape(names.seriesName)
+                                   + QStringLiteral(" +(\\d+):([0-5]\\d) +\\d+\\.\\d{3}$"));
     int entries = 0;
-    for (const QString &line : lines.mid(1)) {
+    for (const QString &line : lines.mid(lines.indexOf(QStringLiteral("[TIMESERIES]")) + 1)) {
         if (line.startsWith(QLatin1Char(';')))
             continue;
         const QRegularExpressionMatch match = entry.match(line);
@@ -259,14 +485,27 @@ void TestDesignStormWindow::swmmTimeseriesLines()
 
 void TestDesignStormWindow::swmmRainGaugeLines()
 {
+    // Today at midnight unless the user sets the storm's start.
+    auto *start = tab(HyetographTab)->findChild<QDateTimeEdit *>(QStringLiteral("EditStart"));
+    QCOMPARE(start->dateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    start->setDateTime(QDateTime(QDate(2024, 6, 1), QTime(8, 0)));
     click(HyetographTab, "ButtonExportRainGauge");
     QCOMPARE(m_errors, QStringList());
-    const QStringList lines = QString::fromUtf8(savedFile()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 24);
-    static const QRegularExpression entry(QStringLiteral("^RG1 2000 01 01 0[0-1] [0-5][05] \\d+\\.\\d{3}$"));
-    for (const QString &line : lines)
+    const TSwmmStorm names = SwmmStormNames(*m_window->hyetographTab()->hyetograph(), Caption);
+    QCOMPARE(QFileInfo(m_saved.last()).fileName(), names.gaugeName + QStringLiteral(".dat"));
+    QStringList readings;
+    QStringList comments;
+    for (const QString &line : QString::fromUtf8(savedFile()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        (line.startsWith(QLatin1Char(';')) ? comments : readings).append(line);
+    QCOMPARE(readings.size(), 24);
+    const QRegularExpression entry(QRegularExpression::escape(names.gaugeName)
+                                   + QStringLiteral(" 2024 06 01 0[89] [0-5][05] \\d+\\.\\d{3}$"));
+    for (const QString &line : readings)
         QVERIFY2(entry.match(line).hasMatch(), qPrintable(line));
-    QCOMPARE(lines[23].left(19), QStringLiteral("RG1 2000 01 01 01 5"));
+    QCOMPARE(readings[23].left(names.gaugeName.size() + 16), names.gaugeName + QStringLiteral(" 2024 06 01 09 5"));
+    QVERIFY(comments.contains(QStringLiteral(";START_DATE           06/01/2024")));
+    QVERIFY(comments.contains(";" + names.gaugeName + " INTENSITY 0:05 1.0 FILE \"" + names.gaugeName + ".dat\" "
+                              + names.gaugeName + " MM"));
 }
 
 void TestDesignStormWindow::refusedExports_data()
@@ -281,9 +520,10 @@ void TestDesignStormWindow::refusedExports_data()
         << int(HyetographTab) << "EditDuration" << "240" << "ButtonExportSwmm"
         << QStringList{QStringLiteral("重现期P=5年、降雨历时t=240分钟没有对应的公式，无法推求芝加哥雨型"),
                        QStringLiteral("还没有推求出芝加哥雨型，请先计算")};
-    QTest::newRow("half-minute steps for SWMM")
-        << int(HyetographTab) << "EditStep" << "0.5" << "ButtonExportSwmm"
-        << QStringList{QStringLiteral("SWMM的时间以整分钟计，时段边界0.5分钟不是整分钟，请改用整分钟的时间步长")};
+    QTest::newRow("half-minute steps for SWMM's rain file")
+        << int(HyetographTab) << "EditStep" << "0.5" << "ButtonExportRainGauge"
+        << QStringList{QStringLiteral("SWMM雨量计文件的时间以整分钟计，时段边界0.5分钟不是整分钟；"
+                                      "请改用整分钟的时间步长，或导出SWMM时间序列")};
     QTest::newRow("a word among the return periods")
         << int(TableTab) << "EditPeriods" << "1, 2, a" << "ButtonCalculate"
         << QStringList{QStringLiteral("重现期P中的“a”不是正数")};

@@ -32,20 +32,32 @@ private slots:
     void userManual_data();
     void userManual();
     void discussionGroupOpensItsAddress();
+    void nothingToOpenWithIsSaid_data();
+    void nothingToOpenWithIsSaid();
 
 private:
     QList<QUrl> m_opened;
+    QStringList m_notices;
+    // What the desktop answers: false where it has no program to open with.
+    bool m_desktopOpens = true;
 };
 
 void TestHelpAndAbout::init()
 {
     m_opened.clear();
-    DesktopServices::setHook([this](const QUrl &url) { m_opened.append(url); });
+    m_notices.clear();
+    DesktopServices::setHook([this](const QUrl &url) {
+        m_opened.append(url);
+        return m_desktopOpens;
+    });
+    DesktopServices::setNoticeSink([this](QWidget *, const QString &message) { m_notices.append(message); });
 }
 
 void TestHelpAndAbout::cleanup()
 {
     DesktopServices::setHook({});
+    DesktopServices::setNoticeSink({});
+    m_desktopOpens = true;
 }
 
 void TestHelpAndAbout::helpPicture_data()
@@ -55,12 +67,12 @@ void TestHelpAndAbout::helpPicture_data()
     QTest::addColumn<QString>("windowCaption");
     QTest::addColumn<QSize>("size");
 
-    QTest::newRow("return period") << 1 << u"重现期P(年)："_s << u"重现期P(年)"_s << QSize(385, 273);
-    QTest::newRow("duration") << 2 << u"降雨历时t(分钟)："_s << u"降雨历时t(分钟)"_s << QSize(385, 280);
+    QTest::newRow("return period") << 1 << u"重现期P(年)："_s << u"重现期P(年)"_s << QSize(385, 319);
+    QTest::newRow("duration") << 2 << u"降雨历时t(分钟)："_s << u"降雨历时t(分钟)"_s << QSize(385, 326);
     QTest::newRow("flow correction coefficient is the flat one")
-        << 3 << u"流量校正系数k："_s << u"流量校正系数k"_s << QSize(385, 65);
-    QTest::newRow("catchment area keeps its plain m2") << 4 << u"汇水面积F(m2)："_s << u"汇水面积F(m2)"_s << QSize(385, 130);
-    QTest::newRow("runoff coefficient keeps its psi") << 5 << u"综合径流系数ψ："_s << u"综合径流系数ψ"_s << QSize(385, 248);
+        << 3 << u"流量校正系数k："_s << u"流量校正系数k"_s << QSize(385, 111);
+    QTest::newRow("catchment area keeps its plain m2") << 4 << u"汇水面积F(m2)："_s << u"汇水面积F(m2)"_s << QSize(385, 176);
+    QTest::newRow("runoff coefficient keeps its psi") << 5 << u"综合径流系数ψ："_s << u"综合径流系数ψ"_s << QSize(385, 294);
 }
 
 void TestHelpAndAbout::helpPicture()
@@ -88,7 +100,7 @@ void TestHelpAndAbout::nextHelpShowsOnlyTheNewPicture()
     hint.show();
     hint.showPictureOf(1, u"重现期P(年)："_s);
     hint.showPictureOf(3, u"流量校正系数k："_s);
-    QCOMPARE(hint.size(), QSize(385, 65));
+    QCOMPARE(hint.size(), QSize(385, 111));
     QCOMPARE(hint.windowTitle(), u"流量校正系数k"_s);
     for (QLabel *image : {hint.Image1, hint.Image2, hint.Image4, hint.Image5})
         QVERIFY(!image->isVisible());
@@ -211,6 +223,41 @@ void TestHelpAndAbout::discussionGroupOpensItsAddress()
 {
     OpenDiscussionGroup();
     QCOMPARE(m_opened, QList<QUrl>{QUrl(QString::fromUtf8(BuildConfig::DiscussionGroupAddress))});
+}
+
+void TestHelpAndAbout::nothingToOpenWithIsSaid_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("the manual without a PDF viewer") << u"manual"_s << u"软件说明书.pdf"_s;
+    QTest::newRow("About's web address without a browser") << u"about"_s << QString::fromUtf8(BuildConfig::WebAddress);
+    QTest::newRow("the discussion group without a browser")
+        << u"group"_s << QString::fromUtf8(BuildConfig::DiscussionGroupAddress);
+}
+
+void TestHelpAndAbout::nothingToOpenWithIsSaid()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, shown);
+
+    m_desktopOpens = false;
+    QTemporaryDir appDir;
+    QFile manual(appDir.filePath(u"软件说明书.pdf"_s));
+    QVERIFY(manual.open(QIODevice::WriteOnly));
+    manual.close();
+    if (what == u"manual"_s) {
+        OpenUserManual(appDir.path());
+        shown = QDir::toNativeSeparators(appDir.filePath(shown));
+    } else if (what == u"about"_s) {
+        TFormAbout about;
+        emit about.LinkLabel1->linkActivated(shown);
+    } else {
+        OpenDiscussionGroup();
+    }
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(m_notices.size(), 1);
+    QVERIFY2(m_notices[0].endsWith(u'\n' + shown), qPrintable(m_notices[0]));
 }
 
 QTEST_MAIN(TestHelpAndAbout)

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void totalAndNestedWindows();
     void peakOnNearestBlockEdge_data();
     void peakOnNearestBlockEdge();
+    void iFormulaKeepsItsOwnDepth_data();
+    void iFormulaKeepsItsOwnDepth();
     void refused_data();
     void refused();
 };
@@ -68,6 +70,28 @@ double DepthOf(const GeneralForm &form, double duration)
 } // namespace
 
 Q_DECLARE_METATYPE(GeneralForm)
+
+void TestChicagoHyetograph::iFormulaKeepsItsOwnDepth_data()
+{
+    QTest::addColumn<TIntensityConversion>("conversion");
+    QTest::addColumn<double>("perMinute");
+
+    // The formula gives i = 1.846 mm/min for every t, handed over as
+    // q = i / 0.006 like every formula published as i.
+    QTest::newRow("published as i: its own i, 1.846 mm/min") << TIntensityConversion::FromIFormula << 1.846;
+    QTest::newRow("the same q read as a q formula: q / 167") << TIntensityConversion::QuotientBy167 << 1.846 / 0.006 / 167;
+}
+
+void TestChicagoHyetograph::iFormulaKeepsItsOwnDepth()
+{
+    QFETCH(TIntensityConversion, conversion);
+    QFETCH(double, perMinute);
+
+    const TIntensityAt constant = [](double, double) { return std::optional<double>(1.846 / 0.006); };
+    const THyetograph storm = BuildChicagoHyetograph(constant, {3, 60, 5, 0.4, conversion});
+    QVERIFY2(std::fabs(storm.totalDepth - perMinute * 60) < 1e-9,
+             qPrintable(QString::number(storm.totalDepth, 'f', 6)));
+}
 
 void TestChicagoHyetograph::keiferChuAgreement_data()
 {

@@ -1,6 +1,7 @@
 // The design-storm writers: CSV that Excel reads (byte-order mark, quoting,
 // CR LF), tab-separated text for the clipboard, and SWMM's [TIMESERIES]
-// block and rain-gauge file with whole-minute times.
+// and [RAINGAGES] block (times to the second, names no two storms share)
+// and rain-gauge file with whole-minute times and the model's start lines.
 
 #include "DesignStormExport.h"
 #include "OmbrolexError.h"
@@ -21,8 +22,12 @@ private Q_SLOTS:
     void tableRows();
     void hyetographRows();
     void swmmTimeseries();
+    void swmmTimeseriesToTheSecond();
+    void swmmNamesTellStormsApart_data();
+    void swmmNamesTellStormsApart();
     void swmmRainGaugeFile();
-    void swmmRefusesPartMinutes();
+    void swmmRefusesWhatItCannotTime_data();
+    void swmmRefusesWhatItCannotTime();
 };
 
 namespace {
@@ -108,36 +113,127 @@ void TestDesignStormExport::hyetographRows()
 
 void TestDesignStormExport::swmmTimeseries()
 {
-    const QString text = SwmmTimeseries(ThreeBlocks(30), QStringLiteral("Chicago_P5_T90"), Caption);
+    const QString text = SwmmTimeseries(ThreeBlocks(30), Caption);
+    const TSwmmStorm names = SwmmStormNames(ThreeBlocks(30), Caption);
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.first(), QStringLiteral("[TIMESERIES]"));
-    static const QRegularExpression entry(QStringLiteral("^(\\S+) +(\\d+):([0-5]\\d) +(\\d+\\.\\d{3})$"));
+    QStringList sections;
+    QStringList gauges;
     QStringList times;
     QStringList values;
-    for (const QString &line : lines.mid(1)) {
+    static const QRegularExpression entry(QStringLiteral("^(\\S+) +(\\d+:[0-5]\\d(?::[0-5]\\d)?) +(\\d+\\.\\d{3})$"));
+    for (const QString &line : lines) {
         if (line.startsWith(QLatin1Char(';')))
             continue;
-        const QRegularExpressionMatch match = entry.match(line);
-        QVERIFY2(match.hasMatch(), qPrintable(line));
-        QCOMPARE(match.captured(1), QStringLiteral("Chicago_P5_T90"));
-        times.append(match.captured(2) + QLatin1Char(':') + match.captured(3));
-        values.append(match.captured(4));
+        if (line.startsWith(QLatin1Char('['))) {
+            sections.append(line);
+        } else if (sections.last() == QLatin1String("[RAINGAGES]")) {
+            gauges.append(line);
+        } else {
+            const QRegularExpressionMatch match = entry.match(line);
+            QVERIFY2(match.hasMatch(), qPrintable(line));
+            QCOMPARE(match.captured(1), names.seriesName);
+            times.append(match.captured(2));
+            values.append(match.captured(3));
+        }
     }
+    QCOMPARE(sections, (QStringList{"[RAINGAGES]", "[TIMESERIES]"}));
+    // The gauge records at Δt: another interval is an error or a wrong depth in SWMM.
+    QCOMPARE(gauges, QStringList{names.gaugeName + " INTENSITY 0:30 1.0 TIMESERIES " + names.seriesName});
     QCOMPARE(times, (QStringList{"0:00", "0:30", "1:00", "1:30"}));
     QCOMPARE(values, (QStringList{"4.000", "12.000", "8.000", "0.000"}));
 }
 
-void TestDesignStormExport::swmmRainGaugeFile()
+void TestDesignStormExport::swmmTimeseriesToTheSecond()
 {
-    const QString text = SwmmRainGaugeFile(ThreeBlocks(30), QStringLiteral("RG1"));
-    QCOMPARE(text, QStringLiteral("RG1 2000 01 01 00 00 4.000\n"
-                                  "RG1 2000 01 01 00 30 12.000\n"
-                                  "RG1 2000 01 01 01 00 8.000\n"));
+    const QString text = SwmmTimeseries(ThreeBlocks(0.5), Caption);
+    const TSwmmStorm names = SwmmStormNames(ThreeBlocks(0.5), Caption);
+    QCOMPARE(names.interval, QStringLiteral("0:00:30"));
+    QVERIFY2(text.contains(names.seriesName + QStringLiteral(" 0:00:30   ")), qPrintable(text));
+    QVERIFY2(QRegularExpression(QRegularExpression::escape(names.seriesName) + QStringLiteral(" 0:01:30 +0.000\n"))
+                 .match(text)
+                 .hasMatch(),
+             qPrintable(text));
 }
 
-void TestDesignStormExport::swmmRefusesPartMinutes()
+void TestDesignStormExport::swmmNamesTellStormsApart_data()
 {
-    QCOMPARE(ErrorMessageOf([&] { SwmmTimeseries(ThreeBlocks(0.5), QStringLiteral("S"), Caption); }), QStringLiteral("SWMM的时间以整分钟计，时段边界0.5分钟不是整分钟，请改用整分钟的时间步长"));
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<double>("peak");
+
+    QTest::newRow("another city, same P and T") << QStringLiteral("湖北 武汉") << Caption.formula << 30.0 << 0.4;
+    QTest::newRow("another formula of the city") << Caption.city << QStringLiteral("i=A/(t+b)^n") << 30.0 << 0.4;
+    QTest::newRow("another step") << Caption.city << Caption.formula << 15.0 << 0.4;
+    QTest::newRow("another peak") << Caption.city << Caption.formula << 30.0 << 0.5;
+}
+
+void TestDesignStormExport::swmmNamesTellStormsApart()
+{
+    QFETCH(QString, city);
+    QFETCH(QString, formula);
+    QFETCH(double, step);
+    QFETCH(double, peak);
+
+    THyetograph other = ThreeBlocks(step);
+    other.request.duration = 90;
+    other.request.peakPosition = peak;
+    const TSwmmStorm mine = SwmmStormNames(ThreeBlocks(30), Caption);
+    const TSwmmStorm theirs = SwmmStormNames(other, {city, formula});
+    QVERIFY(mine.seriesName != theirs.seriesName);
+    QVERIFY(mine.gaugeName != theirs.gaugeName);
+    static const QRegularExpression swmmName(QStringLiteral("^[A-Za-z0-9_.]{1,63}$"));
+    for (const QString &name : {mine.seriesName, mine.gaugeName, theirs.seriesName, theirs.gaugeName})
+        QVERIFY2(swmmName.match(name).hasMatch(), qPrintable(name));
+}
+
+void TestDesignStormExport::swmmRainGaugeFile()
+{
+    const QString text = SwmmRainGaugeFile(ThreeBlocks(30), Caption, QDateTime(QDate(2024, 6, 1), QTime(8, 0)),
+                                           QStringLiteral("storm.dat"));
+    const TSwmmStorm names = SwmmStormNames(ThreeBlocks(30), Caption);
+    QStringList comments;
+    QStringList readings;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        (line.startsWith(QLatin1Char(';')) ? comments : readings).append(line);
+    QCOMPARE(readings, (QStringList{names.gaugeName + " 2024 06 01 08 00 4.000",
+                                    names.gaugeName + " 2024 06 01 08 30 12.000",
+                                    names.gaugeName + " 2024 06 01 09 00 8.000"}));
+    // The model's lines that read the file right: its start and the gauge.
+    QVERIFY(comments.contains(QStringLiteral(";START_DATE           06/01/2024")));
+    QVERIFY(comments.contains(QStringLiteral(";START_TIME           08:00:00")));
+    QVERIFY(comments.contains(";" + names.gaugeName + " INTENSITY 0:30 1.0 FILE \"storm.dat\" " + names.gaugeName + " MM"));
+    // Readings first: SWMM looks for one in the first five lines only.
+    QVERIFY(text.startsWith(names.gaugeName + " 2024"));
+}
+
+void TestDesignStormExport::swmmRefusesWhatItCannotTime_data()
+{
+    QTest::addColumn<double>("step");
+    QTest::addColumn<bool>("rainGaugeFile");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("a series edge inside a second")
+        << 0.01 << false << QStringLiteral("SWMM的时间以整秒计，时段边界0.01分钟不是整秒，请改用整秒的时间步长");
+    QTest::newRow("a rain file's half-minute steps")
+        << 0.5 << true
+        << QStringLiteral("SWMM雨量计文件的时间以整分钟计，时段边界0.5分钟不是整分钟；请改用整分钟的时间步长，或导出SWMM时间序列");
+}
+
+void TestDesignStormExport::swmmRefusesWhatItCannotTime()
+{
+    QFETCH(double, step);
+    QFETCH(bool, rainGaugeFile);
+    QFETCH(QString, message);
+
+    const THyetograph storm = ThreeBlocks(step);
+    QCOMPARE(ErrorMessageOf([&] {
+                 if (rainGaugeFile)
+                     SwmmRainGaugeFile(storm, Caption, QDateTime(QDate(2024, 6, 1), QTime(0, 0)), QStringLiteral("a.dat"));
+                 else
+                     SwmmTimeseries(storm, Caption);
+             }),
+             message);
 }
 
 QTEST_GUILESS_MAIN(TestDesignStormExport)

@@ -15,6 +15,9 @@ class TestIntensityTable : public QObject
 private Q_SLOTS:
     void cellInUnit_data();
     void cellInUnit();
+    void iFormulaKeepsItsOwnI_data();
+    void iFormulaKeepsItsOwnI();
+    void tableTooLargeIsRefused();
     void cellWithoutFormulaStaysEmpty();
     void calculationErrorNamesTheCell();
     void numberList_data();
@@ -51,6 +54,49 @@ void TestIntensityTable::cellInUnit()
     const TIntensityTable table =
         BuildIntensityTable([q](double, double) { return std::optional<double>(q); }, {2}, {duration}, unit);
     QCOMPARE(table.cellText(0, 0), text);
+}
+
+void TestIntensityTable::iFormulaKeepsItsOwnI_data()
+{
+    QTest::addColumn<int>("formulaType");
+    QTest::addColumn<TIntensityUnit>("unit");
+    QTest::addColumn<QString>("text");
+
+    // i = 1.846 mm/min from the formula, handed over as q = i / 0.006.
+    using U = TIntensityUnit;
+    QTest::newRow("an i formula in mm/min shows its own i") << 0x0022 << U::MillimetresPerMinute << "1.846";
+    QTest::newRow("an i formula in mm/h shows its own depth") << 0x0032 << U::DepthMillimetres << "18.460";
+    QTest::newRow("a q formula takes i as q / 167") << 0x0011 << U::MillimetresPerMinute << "1.842";
+}
+
+void TestIntensityTable::iFormulaKeepsItsOwnI()
+{
+    QFETCH(int, formulaType);
+    QFETCH(TIntensityUnit, unit);
+    QFETCH(QString, text);
+
+    const double q = 1.846 / 0.006;
+    const TIntensityTable table = BuildIntensityTable([q](double, double) { return std::optional<double>(q); }, {3},
+                                                      {10}, unit, ConversionOfFormula(formulaType));
+    QCOMPARE(table.cellText(0, 0), text);
+}
+
+void TestIntensityTable::tableTooLargeIsRefused()
+{
+    int asked = 0;
+    const TIntensityAt intensityAt = [&asked](double, double) {
+        ++asked;
+        return std::optional<double>(100);
+    };
+    QList<double> periods;
+    QList<double> durations;
+    for (int i = 1; i <= 1000; ++i) {
+        periods.append(i);
+        durations.append(i);
+    }
+    QCOMPARE(ErrorMessageOf([&] { BuildIntensityTable(intensityAt, periods, durations, TIntensityUnit::LitresPerSecondHectare); }),
+             QStringLiteral("暴雨强度表最多150000格（重现期个数×历时个数），现为1000×1000=1000000格，请减少重现期或历时"));
+    QCOMPARE(asked, 0);
 }
 
 void TestIntensityTable::cellWithoutFormulaStaysEmpty()

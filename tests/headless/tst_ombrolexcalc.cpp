@@ -556,7 +556,7 @@ void TestOmbrolexCalc::designStorm_data()
         << CityArguments(guangdong, guangzhou)
                + QStringList{u"--hyetograph"_s, u"-P"_s, u"10"_s, u"--duration"_s, u"60"_s, u"--step"_s, u"1"_s,
                              u"--format"_s, u"swmm"_s}
-        << SwmmTimeseries(guangzhouStorm, SwmmSeriesName(guangzhouStorm), m_numbers->caption(guangdong, guangzhou))
+        << SwmmTimeseries(guangzhouStorm, m_numbers->caption(guangdong, guangzhou))
                .replace(u'\n', Crlf);
     QTest::newRow("hyetograph of a 深圳 zone with the peak in the middle")
         << CityArguments(guangdong, shenzhen)
@@ -674,9 +674,9 @@ void TestOmbrolexCalc::designStormWrongInput_data()
         << QStringList{u"--hyetograph"_s, u"--duration"_s, u"1441"_s, u"--step"_s, u"0.1"_s}
         << u"总历时T=1441分钟按时间步长Δt=0.1分钟分为14410个时段，超过14400个，请加大时间步长"_s;
     QTest::newRow("unknown format") << storm + QStringList{u"--format"_s, u"xls"_s} << u"--format 应为 csv 或 swmm：xls"_s;
-    QTest::newRow("SWMM needs whole minutes")
-        << QStringList{u"--hyetograph"_s, u"--duration"_s, u"10"_s, u"--step"_s, u"0.5"_s, u"--format"_s, u"swmm"_s}
-        << u"SWMM的时间以整分钟计，时段边界0.5分钟不是整分钟，请改用整分钟的时间步长"_s;
+    QTest::newRow("SWMM needs whole seconds")
+        << QStringList{u"--hyetograph"_s, u"--duration"_s, u"10"_s, u"--step"_s, u"0.01"_s, u"--format"_s, u"swmm"_s}
+        << u"SWMM的时间以整秒计，时段边界0.01分钟不是整秒，请改用整秒的时间步长"_s;
     QTest::newRow("-P with --checks") << QStringList{u"--checks"_s, u"-P"_s, u"2"_s}
                                       << u"--checks 按公布值各自的重现期和历时计算，不用 -P 和 -t。"_s;
 }
