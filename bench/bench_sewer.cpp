@@ -14,7 +14,6 @@
 #include "IntensityAt.h"
 #include "SewerDesign.h"
 
-#include <OmbrolexBuildConfig.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -39,7 +38,7 @@ public:
                     [](const QString &text) { return int(text.size()) * 8; })
     {
         m_session.extractCatalogue();
-        m_ready = m_session.openCatalogue(QByteArray(BuildConfig::DatabasePassword)).status
+        m_ready = m_session.openCatalogue().status
             == TFormulaDatabase::OpenStatus::Opened;
         if (!m_ready)
             return;
