@@ -17,7 +17,9 @@ TLastData TFormStormCalc::lastDataOnScreen() const
     TLastData data = m_presenter.selection();
     data.showAreaDefine = menu_ShowAreaDefine->isChecked();
     data.pictureFolder = m_pictureFolder;
-    data.window = QRect(pos(), centralWidget()->size());
+    // The client area on the screen, which setGeometry() takes back as it
+    // is: the frame a window manager adds is not counted twice.
+    data.window = geometry();
     return data;
 }
 
@@ -55,7 +57,5 @@ void TFormStormCalc::restoreWindowPlace(const std::optional<QRect> &place)
     const QScreen *screen = QGuiApplication::screenAt(place->topLeft() + QPoint(40, 20));
     if (!screen)
         return;
-    centralWidget()->resize(place->size().expandedTo(centralWidget()->minimumSize()));
-    adjustSize();
-    move(place->topLeft());
+    setGeometry(QRect(place->topLeft(), place->size().expandedTo(minimumSizeHint())));
 }

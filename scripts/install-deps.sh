@@ -14,6 +14,8 @@ packages=(
     # the manual's CJK font, whose glyphs map back to one code point each
     fonts-wqy-microhei
     fonts-noto-cjk fonts-dejavu-core xvfb xauth poppler-utils
+    # openbox: a window manager on the virtual X server, for the window's place
+    openbox
     libbenchmark-dev libmuparser-dev
     # llvm: its symbolizer gives sanitizer traces their files and lines
     clang libclang-rt-dev llvm

@@ -92,11 +92,11 @@ QString SewerSwmmInput(const TSewerDesign &design, const THyetograph &storm, con
         to.invert = std::min(to.invert, Millimetre(row.invertTo));
     }
 
-    const QString gauge = QStringLiteral("RG1");
-    const QString series = SwmmSeriesName(storm);
+    // The storm's block brings its own [RAINGAGES] line with these names.
+    const TSwmmStorm stormNames = SwmmStormNames(storm, caption);
+    const QString gauge = stormNames.gaugeName;
     const QDateTime start(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
     const QDateTime end = start.addSecs(qint64(std::llround((storm.request.duration + options.afterStorm) * 60)));
-    const int stepMinutes = int(std::lround(storm.request.step));
 
     QString text = QStringLiteral("[TITLE]\n;;Project Title/Notes\n");
     text += QStringLiteral("雨水管渠设计 %1 %2\n").arg(caption.city, caption.formula);
@@ -137,10 +137,6 @@ QString SewerSwmmInput(const TSewerDesign &design, const THyetograph &storm, con
 
     text += QStringLiteral("\n[EVAPORATION]\nCONSTANT             0.0\nDRY_ONLY             NO\n");
 
-    text += QStringLiteral("\n[RAINGAGES]\n;;Name           Format    Interval SCF      Source\n");
-    text += Line({gauge, QStringLiteral("INTENSITY"),
-                  QStringLiteral("%1:%2").arg(stepMinutes / 60).arg(stepMinutes % 60, 2, 10, QLatin1Char('0')),
-                  QStringLiteral("1.0"), QStringLiteral("TIMESERIES"), series});
 
     // A segment without an own area adds no subcatchment: SWMM wants an area.
     QString subcatchments = QStringLiteral("\n[SUBCATCHMENTS]\n;;Name           Rain Gage        Outlet           "
@@ -199,7 +195,7 @@ QString SewerSwmmInput(const TSewerDesign &design, const THyetograph &storm, con
     }
     text += conduits + sections;
 
-    text += QLatin1Char('\n') + SwmmTimeseries(storm, series, caption);
+    text += QLatin1Char('\n') + SwmmTimeseries(storm, caption);
 
     text += QStringLiteral("\n[REPORT]\n;;Reporting Options\nSUBCATCHMENTS ALL\nNODES ALL\nLINKS ALL\n");
 

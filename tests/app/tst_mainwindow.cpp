@@ -957,13 +957,12 @@ void TestMainWindow::placeAndPictureFolderRoundTrip()
         window->resize(window->width() + 60, window->height() + 40);
         window->move(window->screen()->availableGeometry().topLeft() + QPoint(30, 20));
         QCoreApplication::processEvents();
-        place = QRect(window->pos(), window->centralWidget()->size());
+        place = window->geometry();
         window->setPictureFolder(pictures.path());
     }
     auto window = start();
     QVERIFY(window);
-    QCOMPARE(window->centralWidget()->size(), place.size());
-    QCOMPARE(window->pos(), place.topLeft());
+    QCOMPARE(window->geometry(), place);
     QCOMPARE(window->pictureFolder(), pictures.path());
 }
 

@@ -113,7 +113,7 @@ void TestCalcSewer::swmmFormat()
                                           u"-P"_s, u"3"_s, u"--format"_s, u"swmm"_s, u"--duration"_s, u"60"_s});
     QCOMPARE(result.exitCode, 0);
     QVERIFY(result.out.startsWith(u"[TITLE]\r\n"_s));
-    QVERIFY(result.out.contains(u"Chicago_P3_T60"_s));
+    QVERIFY(result.out.contains(u"_P3_T60_D5_R0.4"_s));
     QVERIFY(result.out.contains(u"\r\nY10              J10              J5 "_s));
     QVERIFY(result.out.contains(u"\r\nO1               42.819           FREE"_s));
 }

@@ -90,9 +90,10 @@ QString TestSewerSwmm::exportOf(const TSewerNetwork &network)
 void TestSewerSwmm::sections()
 {
     const QString input = exportOf(ExampleNetwork());
-    const QStringList expected{"[TITLE]",    "[OPTIONS]",  "[EVAPORATION]", "[RAINGAGES]", "[SUBCATCHMENTS]",
-                               "[SUBAREAS]", "[INFILTRATION]", "[JUNCTIONS]", "[OUTFALLS]", "[CONDUITS]",
-                               "[XSECTIONS]", "[TIMESERIES]", "[REPORT]",     "[COORDINATES]"};
+    // The storm's block brings its gauge with its series.
+    const QStringList expected{"[TITLE]",    "[OPTIONS]",      "[EVAPORATION]", "[SUBCATCHMENTS]", "[SUBAREAS]",
+                               "[INFILTRATION]", "[JUNCTIONS]", "[OUTFALLS]",   "[CONDUITS]",      "[XSECTIONS]",
+                               "[RAINGAGES]", "[TIMESERIES]",  "[REPORT]",      "[COORDINATES]"};
     QStringList found;
     for (const QString &line : input.split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1Char('[')))
@@ -104,7 +105,13 @@ void TestSewerSwmm::sections()
     QCOMPARE(RowNamed(SectionRows(input, QStringLiteral("OPTIONS")), QStringLiteral("END_TIME")).value(1),
              QStringLiteral("03:00:00"));
     const QStringList gauge = SectionRows(input, QStringLiteral("RAINGAGES")).value(0);
-    QCOMPARE(gauge, (QStringList{"RG1", "INTENSITY", "0:05", "1.0", "TIMESERIES", "Chicago_P3_T120"}));
+    QCOMPARE(gauge.size(), 6);
+    QVERIFY(gauge.at(0).startsWith(QStringLiteral("RG_")));
+    QCOMPARE(gauge.mid(1, 4), (QStringList{"INTENSITY", "0:05", "1.0", "TIMESERIES"}));
+    QVERIFY(gauge.at(5).startsWith(QStringLiteral("Chicago_")) && gauge.at(5).endsWith(QStringLiteral("_P3_T120_D5_R0.4")));
+    // Every subcatchment reads that gauge.
+    for (const QStringList &row : SectionRows(input, QStringLiteral("SUBCATCHMENTS")))
+        QCOMPARE(row.value(1), gauge.at(0));
     // 24 blocks and the zero that ends the rain.
     QCOMPARE(SectionRows(input, QStringLiteral("TIMESERIES")).size(), 25);
 }
@@ -128,7 +135,7 @@ void TestSewerSwmm::objects_data()
     QTest::newRow("a circular section of the designed diameter")
         << "XSECTIONS" << "中" << QStringList{"中", "CIRCULAR", "0.300", "0", "0", "0", "1"};
     QTest::newRow("the own area drains to the upstream node, %imperv from ψ, width area / 40 m")
-        << "SUBCATCHMENTS" << "上_游" << QStringList{"上_游", "RG1", "J1", "0.1000", "60.00", "25.000", "0.5", "0"};
+        << "SUBCATCHMENTS" << "上_游" << QStringList{"上_游", "J1", "0.1000", "60.00", "25.000", "0.5", "0"};
     QTest::newRow("no subcatchment for a segment without an own area") << "SUBCATCHMENTS" << "中" << QStringList{};
 }
 
@@ -142,7 +149,11 @@ void TestSewerSwmm::objects()
     TSewerSegment middle = Segment(QStringLiteral("中"), QStringLiteral("J2"), QStringLiteral("O1"), 100, 0, 0.6, 49.8, 49.5);
     TSewerSegment other = Segment(QStringLiteral("另"), QStringLiteral("K1"), QStringLiteral("O2"), 100, 0.1, 0.6, 53.0, 52.9);
     const QString input = exportOf(TSewerNetwork({upper, middle, other}));
-    QCOMPARE(RowNamed(SectionRows(input, section), name), fields);
+    QStringList row = RowNamed(SectionRows(input, section), name);
+    // The gauge's name is the storm's, tested with the sections.
+    if (section == QStringLiteral("SUBCATCHMENTS") && row.size() > 1)
+        row.removeAt(1);
+    QCOMPARE(row, fields);
     QCOMPARE(SectionRows(input, QStringLiteral("JUNCTIONS")).size(), 3);
     QCOMPARE(SectionRows(input, QStringLiteral("OUTFALLS")).size(), 2);
 }
