@@ -9,6 +9,7 @@
 #include "CoreSession.h"
 #include "OmbrolexError.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -21,9 +22,10 @@
 
 namespace {
 
-QFont pixelFont(int pixels)
+// The owner window's font (the main window's), at a size of the dialog's.
+QFont pixelFont(const QWidget *parent, int pixels)
 {
-    QFont font(QStringLiteral("宋体"));
+    QFont font = parent ? parent->font() : QApplication::font();
     font.setPixelSize(pixels);
     return font;
 }
@@ -51,7 +53,7 @@ TFormAddModifyFormula::TFormAddModifyFormula(QWidget *parent)
                           | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("FormAddModifyFormula"));
-    setFont(pixelFont(scaled(12)));
+    setFont(pixelFont(parent, scaled(12)));
     buildControls();
     BalloonHint1 = new TBalloonHint(this);
     BalloonHint1->setHideAfter(1500);
@@ -108,7 +110,7 @@ void TFormAddModifyFormula::buildControls()
 
     PanelExpression_1 = new QWidget(this);
     PanelExpression_1->setObjectName(QStringLiteral("PanelExpression_1"));
-    const QFont formulaFont = pixelFont(scaled(14));
+    const QFont formulaFont = pixelFont(parentWidget(), scaled(14));
     auto piece = [&](const char *name, const QString &text, Qt::Alignment alignment) {
         auto *label = new QLabel(text, PanelExpression_1);
         label->setObjectName(QString::fromLatin1(name));
@@ -178,6 +180,13 @@ void TFormAddModifyFormula::buildControls()
     ButtonDel->setAutoDefault(false);
     connect(ButtonDel, &QPushButton::clicked, this, [this] { ButtonDelClick(); });
     GroupBox_Share->hide();
+
+    // The place, then the numbers as the formula reads, then its form.
+    const QList<QWidget *> order{EditProvince, EditCity, Edit_a1_1, Edit_c_1, Edit_b_1, Edit_n_1,
+                                 ComboBoxType_DanWei, ComboBoxType_YangShi, ComboBoxType_DuiShu, CheckBoxShare,
+                                 ButtonOK, ButtonCancle};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void TFormAddModifyFormula::resizeEvent(QResizeEvent *event)
@@ -219,11 +228,12 @@ void TFormAddModifyFormula::placeControls()
     at(Label_LGLN_1, 210, 4, 30, 20);
     at(Label_RightBracket_1, 240, 4, 10, 20);
     at(Bevel1, 24, 30, 226, 2);
-    const int denominatorLeft = 24 + (226 - (26 + 80 + 10 + 68)) / 2;
+    // b is wider: many cities publish it as an expression in P.
+    const int denominatorLeft = 24 + (226 - (26 + 116 + 10 + 68)) / 2;
     at(Label17, denominatorLeft, 46, 26, 20);
-    at(Edit_b_1, denominatorLeft + 26, 46, 80, 20);
-    at(Label7, denominatorLeft + 106, 46, 10, 20);
-    at(Edit_n_1, denominatorLeft + 116, 36, 68, 20);
+    at(Edit_b_1, denominatorLeft + 26, 46, 116, 20);
+    at(Label7, denominatorLeft + 142, 46, 10, 20);
+    at(Edit_n_1, denominatorLeft + 152, 36, 68, 20);
     at(LabelTrial, Margin, TrialTop, DesignedWidth - 2 * Margin, TrialHeight);
 
     // The buttons stand at the bottom of the part above the share group,
