@@ -91,6 +91,7 @@ void TFormStormCalc::Recalculate()
     const std::array<QLineEdit *, 5> boxes = inputBoxes();
     for (size_t i = 0; i < boxes.size(); ++i)
         m_presenter.setInputText(int(i), boxes[i]->text());
+    m_presenter.setFormulaItem(ComboBoxFormulaInCity->currentIndex());
     m_presenter.recalculate(m_typing);
 }
 

@@ -80,6 +80,8 @@ public:
     void clickCity(int row);
     void pickFormula(int item);
     void pickRepeatYear(int row);
+    // Takes the formula box's item without calculating.
+    void setFormulaItem(int item) { m_formulaItem = item; }
     // Takes a box's text without calculating.
     void setInputText(int field, const QString &text);
     void setInputTexts(const std::array<QString, 5> &texts);

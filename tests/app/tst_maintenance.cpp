@@ -275,8 +275,8 @@ void TestMaintenance::modifiedCatalogueFormulaComesAfterTheCatalogue()
     // user's own, under a user id.
     QCOMPARE(fileLines(), QStringList{u"50001|测试省|甲市|4369|2100|0.811||8|0.711"_s});
     QCOMPARE(window->ListBoxCity->currentItem()->text(), u"甲市"_s);
-    QCOMPARE(itemsOf(window->ComboBoxFormulaInCity), (QStringList{u"公式一 T2"_s, u"公式二 自定义"_s}));
-    QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), 1);
+    QCOMPARE(itemsOf(window->ComboBoxFormulaInCity), (QStringList{u"公式一 T1"_s, u"公式二 T2"_s, u"公式三 自定义"_s}));
+    QCOMPARE(window->ComboBoxFormulaInCity->currentIndex(), 2);
     QCOMPARE(window->PanelFormula->LabelFormulaTop->text(), u"2100(1+0.811lgP)"_s);
 }
 

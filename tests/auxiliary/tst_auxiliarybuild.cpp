@@ -91,7 +91,9 @@ void TestAuxiliaryBuild::manualReadsBack()
     QString content = QString::fromUtf8(text.readAllStandardOutput());
     static const QRegularExpression radical(u"[\\x{2F00}-\\x{2FDF}\\x{2E80}-\\x{2EFF}]"_s);
     QVERIFY2(!radical.match(content).hasMatch(), qPrintable(radical.match(content).captured()));
-    content.remove(QRegularExpression(u"\\s"_s));
+    // Markup asterisks go from the source below; a literal one ("12.8*P")
+    // goes from the text too.
+    content.remove(QRegularExpression(u"\\s|\\*"_s));
     for (const QString &word : {u"降雨历时"_s, u"暴雨强度"_s, u"本说明书对应版本Ver1.10"_s})
         QVERIFY2(content.contains(word), qPrintable(word));
 

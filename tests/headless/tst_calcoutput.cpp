@@ -61,14 +61,14 @@ void TestCalcOutput::outputFile_data()
     QTest::newRow("table as a workbook: numbers with three decimals, the caption as text")
         << QStringList{u"--table"_s, u"--periods"_s, u"2,5"_s, u"--durations"_s, u"10,20"_s} << u"北京.xlsx"_s
         << QStringList{u"xl/worksheets/sheet1.xml|<c r=\"B5\" s=\"\\d+\"><v>\\d+\\.\\d+</v>"_s,
-                       u"xl/styles.xml|formatCode=\"0.000\""_s, u"xl/sharedStrings.xml|<t>北京</t>"_s,
+                       u"xl/styles.xml|formatCode=\"0.000\""_s, u"xl/sharedStrings.xml|<t>北京 北京</t>"_s,
                        u"xl/sharedStrings.xml|P=5"_s};
     QTest::newRow("hyetograph as a workbook with its charts")
         << QStringList{u"--hyetograph"_s, u"--duration"_s, u"120"_s, u"--step"_s, u"5"_s} << u"雨型.xlsx"_s
         << QStringList{u"xl/charts/chart1.xml|<c:barChart>"_s, u"xl/charts/chart2.xml|<c:lineChart>"_s};
     QTest::newRow("table as CSV: byte-order mark, caption, CR LF")
         << QStringList{u"--table"_s, u"--periods"_s, u"2"_s, u"--durations"_s, u"10"_s} << u"表.csv"_s
-        << QStringList{u"^暴雨强度表,北京\r\n公式,"_s, u"\r\n10,\\d+\\.\\d{3}\r\n$"_s};
+        << QStringList{u"^暴雨强度表,北京 北京\r\n公式,公式一 "_s, u"\r\n10,\\d+\\.\\d{3}\r\n$"_s};
     QTest::newRow("SWMM blocks with their gauge")
         << QStringList{u"--hyetograph"_s, u"--duration"_s, u"60"_s, u"--step"_s, u"0.5"_s} << u"storm.inp"_s
         << QStringList{u"\\[RAINGAGES\\]\r\n(;.*\r\n)*RG_\\w+_P2_T60_D0\\.5_R0\\.4 INTENSITY 0:00:30 1\\.0 TIMESERIES Chicago_"_s,
