@@ -133,6 +133,8 @@ private Q_SLOTS:
     void nonUtf8CustomFileName();
     void brokenCustomFile_data();
     void brokenCustomFile();
+    void customFileAsWritten_data();
+    void customFileAsWritten();
     void designStorm_data();
     void designStorm();
     void tableCellsAreTheReportsQ_data();
@@ -528,6 +530,39 @@ void TestOmbrolexCalc::brokenCustomFile()
     QCOMPARE(result.err, note + message);
     QVERIFY2(result.out.startsWith(outStart), qPrintable(result.out));
     QVERIFY(!result.out.contains(u"测试省"_s));
+}
+
+void TestOmbrolexCalc::customFileAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("listed"); // a province --list shows, or none
+    QTest::addColumn<QString>("err");    // %1: the custom file
+
+    // Read as GBK, these bytes listed 湖南 as 婀栧崡.
+    QTest::newRow("UTF-8 without a mark lists its province as written")
+        << u"50001|湖南|长沙|4369|2806|0.803||12.8|0.768\r\n"_s.toUtf8() << u"湖南"_s << QString();
+    QTest::newRow("an id that is not a positive integer is named at load")
+        << QByteArray("-5|Hunan|Changsha|4369|2806|0.803||12.8|0.768\r\n") << QString()
+        << u"注意：自定义公式文件未能载入，只用公式库中的公式。自定义公式文件“%1”第1行的第1个字段（公式编号）“-5”"
+           u"不是正整数。请修改或删除这一行。\n"_s;
+}
+
+void TestOmbrolexCalc::customFileAsWritten()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, listed);
+    QFETCH(QString, err);
+    QFile file(m_customFile);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    const CalcProcessResult result = run({u"--list"_s});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, err.contains(u"%1"_s) ? err.arg(m_customFile) : err);
+    if (!listed.isEmpty())
+        QVERIFY2(result.out.split(u"\r\n"_s).contains(listed), qPrintable(result.out));
+    QVERIFY(!result.out.contains(u"Hunan"_s));
 }
 
 void TestOmbrolexCalc::designStorm_data()
