@@ -187,7 +187,7 @@ protected:
 private:
     // The five input boxes in the order of InputFields().
     std::array<QLineEdit *, 5> inputBoxes() const;
-    void showInputError(QLineEdit *edit, const QString &label);
+    void showInputError(QLineEdit *edit, const QString &message);
     bool watchInputKeys(QLineEdit *edit, QEvent *event);
     void keepListSelection(QListWidget *list);
     void connectAuxiliary();

@@ -115,14 +115,16 @@ void TFormStormCalc::showOutcome()
     Memo_Result->verticalScrollBar()->setValue(scrolled);
 
     if (const auto wrong = m_presenter.wrongInput()) {
-        showInputError(inputBoxes()[size_t(*wrong)], InputFields()[size_t(*wrong)].label);
+        // What is wrong with it: not a number, or not above zero.
+        showInputError(inputBoxes()[size_t(*wrong)],
+                       InputFieldErrorText(*wrong, m_presenter.inputTexts()[size_t(*wrong)]));
     } else {
         BalloonHint1->hide();
         m_balloonBox = nullptr;
     }
 }
 
-void TFormStormCalc::showInputError(QLineEdit *edit, const QString &label)
+void TFormStormCalc::showInputError(QLineEdit *edit, const QString &message)
 {
     // Typing in another box keeps the focus there: the balloon shows which
     // box is wrong without pulling the user back to it.
@@ -130,7 +132,7 @@ void TFormStormCalc::showInputError(QLineEdit *edit, const QString &label)
     if (std::find(boxes.begin(), boxes.end(), QApplication::focusWidget()) == boxes.end())
         edit->setFocus();
     m_balloonBox = edit;
-    BalloonHint1->setText(InputErrorText(label));
+    BalloonHint1->setText(message);
     BalloonHint1->setHideAfter(5000);
     BalloonHint1->showAt(QRect(edit->mapToGlobal(edit->rect().topLeft()), edit->mapToGlobal(edit->rect().bottomRight())));
 }

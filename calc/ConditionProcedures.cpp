@@ -1,6 +1,8 @@
 #include "ConditionProcedures.h"
 
 #include "FormulaReport.h"
+#include "FormulaType.h"
+#include "OmbrolexError.h"
 #include "NumberFormat.h"
 #include "TrimText.h"
 #include "UnitFormula.h"
@@ -85,11 +87,38 @@ bool ConditionHolds(const QString &condition, double period, double duration)
 
 bool MentionsPeriodOrDuration(const TFormulaObject &formula)
 {
+    // The free form's numerator and denominator are expressions in P and t
+    // by design, calculated whole; they are no parameters to evaluate.
+    if (TrimText(formula.a1) == QLatin1String("@"))
+        return false;
     for (const QString *text : {&formula.a1, &formula.c, &formula.a1c, &formula.b, &formula.n}) {
         if (text->contains(QLatin1Char('P'), Qt::CaseInsensitive) || text->contains(QLatin1Char('T'), Qt::CaseInsensitive))
             return true;
     }
     return false;
+}
+
+// A number written against P or t multiplies it, as in the published
+// b = 12.8P^0.231; substituted as it stands, "12.8P" would become the
+// number 12.82 without a word.
+QString WithImplicitProducts(const QString &expression)
+{
+    const auto isVariable = [](QChar c) { return c == QLatin1Char('P') || c == QLatin1Char('T'); };
+    const auto isNumberPart = [](QChar c) { return c.isDigit() || c == QLatin1Char('.'); };
+    QString result;
+    result.reserve(expression.size() + 4);
+    for (qsizetype i = 0; i < expression.size(); ++i) {
+        const QChar c = expression[i];
+        if (i > 0) {
+            const QChar before = expression[i - 1];
+            const bool after = isVariable(before) && (isNumberPart(c) || c == QLatin1Char('(') || isVariable(c));
+            const bool ahead = isVariable(c) && (isNumberPart(before) || before == QLatin1Char(')'));
+            if (after || ahead)
+                result += QLatin1Char('*');
+        }
+        result += c;
+    }
+    return result;
 }
 
 } // namespace
@@ -117,6 +146,7 @@ void EvaluateIntervalVariables(TCalculationContext &context)
     const TFormulaObject &source = *context.CurrentFormula;
     if (!MentionsPeriodOrDuration(source))
         return;
+    RefuseOutOfRangeInputs(context.InputData);
 
     // The catalogue record stays as it is; the values go to the scratch copy.
     TFormulaObject &scratch = context.ScratchFormula;
@@ -131,7 +161,8 @@ void EvaluateIntervalVariables(TCalculationContext &context)
         const char16_t *label;
         bool skipZero;
     } parameters[] = {
-        {&scratch.a1, u"      167A = ", false},
+        // A formula of i holds A itself, one of q the product 167A.
+        {&scratch.a1, scratch.Formula_Type & FormulaType::QuantityI ? u"      A = " : u"      167A = ", false},
         {&scratch.c, u"      c = ", true},
         {&scratch.a1c, u"      Ac = ", false},
         {&scratch.b, u"      b = ", false},
@@ -152,9 +183,15 @@ double EvaluateParameterAt(const QString &parameter, double period, double durat
     // "LG" and "LN" follow a coefficient and so become a product.
     expression.replace(QLatin1String("LN"), QLatin1String("*eg"), Qt::CaseInsensitive);
     expression.replace(QLatin1String("LG"), QLatin1String("*10g"), Qt::CaseInsensitive);
+    expression = WithImplicitProducts(expression);
     expression.replace(QLatin1Char('P'), FormatShortGeneral(period), Qt::CaseInsensitive);
     expression.replace(QLatin1Char('T'), FormatShortGeneral(duration), Qt::CaseInsensitive);
-    return TFormula().Calc(expression);
+
+    const TFormula evaluator;
+    const double result = evaluator.Calc(expression);
+    if (evaluator.dividedByZero())
+        throw OmbrolexError(ZeroDenominatorText(IntensityInputs(period, duration)));
+    return result;
 }
 
 QString ParameterProblem(const QString &parameter)

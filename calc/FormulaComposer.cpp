@@ -164,6 +164,14 @@ TComposedFormula ComposeFormula(const TFormulaObject &formula)
     return composed;
 }
 
+QString DenominatorBase(const TFormulaObject &formula)
+{
+    using namespace FormulaType;
+    if (TrimText(formula.a1) == QLatin1String("@") || !(formula.Formula_Type & (StyleOne | StyleTwo)))
+        return {};
+    return QLatin1String("(t") + SignedB(formula.b) + QLatin1Char(')');
+}
+
 TComposedFormula ComposeFormulaInto(TFormulaObject &formula)
 {
     TComposedFormula composed = ComposeFormula(formula);

@@ -27,6 +27,10 @@ struct TComposedFormula
 };
 
 TComposedFormula ComposeFormula(const TFormulaObject &formula);
+// The base of the denominator as the calculation expression writes it,
+// "(t+8)" or "(t-2)", with t still in it; empty for the free form and for a
+// code of neither style, whose denominators are not of this shape.
+QString DenominatorBase(const TFormulaObject &formula);
 // Composes and stores the display formula and the calculation expression in
 // the record, as every calculation does right before substituting P and t.
 TComposedFormula ComposeFormulaInto(TFormulaObject &formula);

@@ -2,6 +2,7 @@
 
 #include "ArithmeticFault.h"
 #include "FormulaType.h"
+#include "OmbrolexError.h"
 #include "NumberFormat.h"
 #include "TrimText.h"
 #include "UnitFormula.h"
@@ -10,7 +11,49 @@ namespace {
 
 constexpr int ColumnWidth = 220;
 
+// t before P, as the expression is written for.
+QString WithInputs(QString expression, const TInputData &input)
+{
+    expression.replace(QLatin1Char('t'), FormatShortGeneral(input.A_降雨历时), Qt::CaseInsensitive);
+    expression.replace(QLatin1Char('p'), FormatShortGeneral(input.A_重现期), Qt::CaseInsensitive);
+    return expression;
+}
+
+// (t+b)^n of zero or below has no meaning in a storm formula: zero would be
+// divided by and give a q of 0, a negative base a wrong q or an English
+// arithmetic error. A b that does not evaluate by itself is left to the
+// whole expression, which fails with the evaluator's message.
+void RefuseNonPositiveDenominator(const TFormulaObject &formula, const TInputData &input)
+{
+    const QString base = DenominatorBase(formula);
+    if (base.isEmpty())
+        return;
+    double value = 0;
+    try {
+        value = TFormula().Calc(WithInputs(base, input));
+    } catch (const OmbrolexError &) {
+        return;
+    }
+    if (!(value > 0))
+        throw OmbrolexError(QStringLiteral("公式在P=%1、t=%2时分母(t+b)不大于0，无法计算")
+                                .arg(FormatGeneral(input.A_重现期), FormatGeneral(input.A_降雨历时)));
+}
+
 } // namespace
+
+void RefuseOutOfRangeInputs(const TInputData &input)
+{
+    if (!(input.A_重现期 > 0))
+        throw OmbrolexError(QStringLiteral("重现期P=%1年不大于0，无法计算").arg(FormatGeneral(input.A_重现期)));
+    if (!(input.A_降雨历时 > 0))
+        throw OmbrolexError(QStringLiteral("降雨历时t=%1分钟不大于0，无法计算").arg(FormatGeneral(input.A_降雨历时)));
+}
+
+QString ZeroDenominatorText(const TInputData &input)
+{
+    return QStringLiteral("公式在P=%1、t=%2时有分母为0，无法计算")
+        .arg(FormatGeneral(input.A_重现期), FormatGeneral(input.A_降雨历时));
+}
 
 QString PadToWidth(const QString &text, int width, QChar pad, const TTextWidth &textWidth)
 {
@@ -36,11 +79,14 @@ void CalculateByFormula(TCalculationContext &context)
 {
     TFormulaObject &formula = *context.CurrentFormula;
     const TInputData &input = context.InputData;
-    // t before P, as the expression is written for.
-    formula.A_计算公式.replace(QLatin1Char('t'), FormatShortGeneral(input.A_降雨历时), Qt::CaseInsensitive);
-    formula.A_计算公式.replace(QLatin1Char('p'), FormatShortGeneral(input.A_重现期), Qt::CaseInsensitive);
+    RefuseOutOfRangeInputs(input);
+    RefuseNonPositiveDenominator(formula, input);
+    formula.A_计算公式 = WithInputs(formula.A_计算公式, input);
 
-    const double value = TFormula().Calc(formula.A_计算公式);
+    const TFormula evaluator;
+    const double value = evaluator.Calc(formula.A_计算公式);
+    if (evaluator.dividedByZero())
+        throw OmbrolexError(ZeroDenominatorText(input));
     const double q = FormulaType::ToLitresPerSecondHectare(value, formula.Formula_Type);
 
     QString &report = context.CalcReport;

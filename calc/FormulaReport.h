@@ -15,6 +15,16 @@
 // least the width (unchanged when it already does).
 QString PadToWidth(const QString &text, int width, QChar pad, const TTextWidth &textWidth);
 
+// Refuses P or t of zero or below, where no formula is defined: the
+// evaluator would answer with an English arithmetic error or, for a formula
+// without a logarithm, with a number.
+void RefuseOutOfRangeInputs(const TInputData &input);
+// "公式在P=…、t=…时有分母为0，无法计算": the refusal of a division by zero,
+// whose quotient the evaluator takes as 0.
+QString ZeroDenominatorText(const TInputData &input);
+// Refuses, before evaluating, a formula whose denominator base t+b is not
+// above zero at the inputs, and a zero denominator anywhere in the
+// expression, which the evaluator would take as 0 and so print a q of 0.
 void CalculateByFormula(TCalculationContext &context);
 void WriteResultReport(TCalculationContext &context, double q);
 

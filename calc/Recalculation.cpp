@@ -10,6 +10,7 @@ void Recalculate(TCalculationContext &context, int selectedItem)
     context.Outcome = {};
     context.CalcReport.clear();
     const TInputData &input = context.InputData;
+    RefuseOutOfRangeInputs(input);
     const auto city = context.Database ? context.Database->autoCity(input.City, input.Province) : std::nullopt;
 
     if (!city) {

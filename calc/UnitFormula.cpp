@@ -83,6 +83,7 @@ TFormula::TFormula()
 
 double TFormula::Calc(const QString &AFormulaStr) const
 {
+    m_dividedByZero = false;
     if (AFormulaStr.isEmpty())
         throw OmbrolexError(InvalidExpressionMessage);
     Postfix list;
@@ -216,6 +217,8 @@ double TFormula::EvaluatePostfix(const Postfix &list) const
         if (token.op != 0) {
             const double right = pop();
             const double left = pop();
+            if (token.op == u'/' && right == 0)
+                m_dividedByZero = true;
             result = ApplyOperator(token.op, left, right);
             values.push_back(result);
         } else {

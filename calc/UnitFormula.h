@@ -25,6 +25,10 @@ public:
     TFormula();
 
     double Calc(const QString &AFormulaStr) const;
+    // Whether the last Calc divided by zero somewhere: the quotient is 0 by
+    // the rule above, so a caller that must not print a value it did not
+    // compute asks here.
+    bool dividedByZero() const { return m_dividedByZero; }
 
 private:
     // An operator character, or an operand whose text is a slice of the
@@ -50,4 +54,5 @@ private:
     static double ApplyOperator(char16_t op, double left, double right);
 
     QHash<QString, double> ConstValue;
+    mutable bool m_dividedByZero = false;
 };

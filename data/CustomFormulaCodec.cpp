@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <vector>
 
 namespace CustomFormulaCodec {
@@ -44,6 +45,7 @@ QStringDecoder decoderFor(TCustomFileEncoding encoding)
 {
     switch (encoding) {
     case TCustomFileEncoding::Utf8:
+    case TCustomFileEncoding::Utf8WithoutMark:
         return QStringDecoder(QStringConverter::Utf8, LineFlags);
     case TCustomFileEncoding::Utf16LE:
         return QStringDecoder(QStringConverter::Utf16LE, LineFlags);
@@ -59,6 +61,7 @@ QStringEncoder encoderFor(TCustomFileEncoding encoding)
 {
     switch (encoding) {
     case TCustomFileEncoding::Utf8:
+    case TCustomFileEncoding::Utf8WithoutMark:
         return QStringEncoder(QStringConverter::Utf8, LineFlags);
     case TCustomFileEncoding::Utf16LE:
         return QStringEncoder(QStringConverter::Utf16LE, LineFlags);
@@ -137,12 +140,26 @@ void refuseUnsupportedEncoding(const QByteArray &bytes, const QString &path)
                                 .arg(QDir::toNativeSeparators(path), advice));
 }
 
+// Read as GBK, a UTF-8 file whose bytes happen to pair up loads as
+// mojibake without a word. Plain ASCII reads the same either way and stays
+// GBK, the encoding of the files the program creates.
+bool isUtf8WithoutMark(const QByteArray &body)
+{
+    const bool ascii = std::all_of(body.begin(), body.end(), [](char byte) { return uchar(byte) < 0x80; });
+    if (ascii)
+        return false;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    [[maybe_unused]] const QString text = decoder(body);
+    return !decoder.hasError();
+}
+
 } // namespace
 
 QString encodingName(TCustomFileEncoding encoding)
 {
     switch (encoding) {
     case TCustomFileEncoding::Utf8:
+    case TCustomFileEncoding::Utf8WithoutMark:
         return QStringLiteral("UTF-8");
     case TCustomFileEncoding::Utf16LE:
         return QStringLiteral("UTF-16 LE");
@@ -166,6 +183,8 @@ TCustomFileText decode(const QByteArray &bytes, const QString &path)
             break;
         }
     }
+    if (text.encoding == TCustomFileEncoding::Gbk && isUtf8WithoutMark(body))
+        text.encoding = TCustomFileEncoding::Utf8WithoutMark;
 
     QStringDecoder decoder = decoderFor(text.encoding);
     requireConverter(decoder.isValid(), path);
@@ -177,8 +196,8 @@ TCustomFileText decode(const QByteArray &bytes, const QString &path)
         // an error; saving would then lose the byte.
         if (decoder.hasError() || (isWide(text.encoding) && line.size() % 2 != 0)) {
             QString advice = text.encoding == TCustomFileEncoding::Gbk
-                                 ? QStringLiteral("没有字节顺序标记（BOM）的文件按GBK读取；"
-                                                  "请把文件另存为ANSI或带BOM的UTF-8编码，再重新启动程序。")
+                                 ? QStringLiteral("没有字节顺序标记（BOM）又不是有效UTF-8的文件按GBK读取；"
+                                                  "请把文件另存为ANSI或UTF-8编码，再重新启动程序。")
                                  : QStringLiteral("请修正或删除这一行，再重新启动程序。");
             throw OmbrolexError(QStringLiteral("自定义公式文件“%1”第%2行不是有效的%3文字，无法读取。%4")
                                     .arg(QDir::toNativeSeparators(path), QString::number(text.lines.size()),

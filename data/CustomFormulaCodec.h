@@ -1,8 +1,10 @@
 // Bytes of the custom formula file to lines and back.
 //
-// A byte-order mark selects UTF-8, UTF-16 LE or UTF-16 BE; without one the
-// file is GBK (code page 936) on every platform, since the files travel to
-// and from Chinese Windows systems. CR LF, a lone CR and a lone LF each end a
+// A byte-order mark selects UTF-8, UTF-16 LE or UTF-16 BE. Without one, a
+// file that is valid UTF-8 and holds non-ASCII bytes is UTF-8 (what most
+// editors write today; GBK text is almost never valid UTF-8), and any other
+// is GBK (code page 936) on every platform, since the files travel to and
+// from Chinese Windows systems. Each is written back as it was read. CR LF, a lone CR and a lone LF each end a
 // line; written lines all end with CR LF, after the mark of the encoding.
 // Bytes that do not decode, or characters the encoding cannot hold, are
 // errors: replacing them would garble the user's lines on the next save.
@@ -19,6 +21,7 @@ enum class TCustomFileEncoding {
     Utf8,    // EF BB BF
     Utf16LE, // FF FE
     Utf16BE, // FE FF
+    Utf8WithoutMark,
 };
 
 struct TCustomFileText

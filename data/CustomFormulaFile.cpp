@@ -57,6 +57,15 @@ bool readId(const QString &id, qint64 &value)
     return true;
 }
 
+// Reading holds ids to the rule writing does: a line whose id could not be
+// modified, deleted or counted when a new id is allocated is refused at load,
+// naming its line, rather than shown and then refused on the next save.
+OmbrolexError notAPositiveId(const QString &path, qsizetype index, const QString &value)
+{
+    return OmbrolexError(QStringLiteral("自定义公式文件“%1”第%2行的第1个字段（公式编号）“%3”不是正整数。请修改或删除这一行。")
+                             .arg(shown(path), QString::number(index + 1), value));
+}
+
 // The format has no escapes: a "|" or a line break would split the value, and
 // a leading quote would make the reader take the rest of the line as one field.
 QString storableProblem(const QString &value)
@@ -373,6 +382,9 @@ void TCustomFormulaLines::index()
         entry.fields = CustomFormulaLine::fields(line);
         if (entry.fields.size() < FormulaFieldCount)
             throw tooFewFields(m_path, i, entry.fields.size());
+        qint64 id = 0;
+        if (!readId(entry.fields[0].trimmed(), id) || id <= 0)
+            throw notAPositiveId(m_path, i, entry.fields[0].trimmed());
         bool ok = false;
         entry.formCode = entry.fields[3].trimmed().toInt(&ok);
         if (!ok)

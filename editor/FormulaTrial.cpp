@@ -36,8 +36,13 @@ QString FormulaTrialText(const TFormulaObject &formula, const std::optional<TInp
     const QString where = QStringLiteral("试算（P=%1年，t=%2分钟）：")
                               .arg(FormatGeneral(inputs->A_重现期), FormatGeneral(inputs->A_降雨历时));
     const TCalculationOutcome outcome = CalculateFormula(formula, *inputs, [](const QString &) { return 0; });
-    if (outcome.error || !outcome.numbers)
-        return where + QStringLiteral("无法计算，") + outcome.error.value_or(QString());
+    if (outcome.error || !outcome.numbers) {
+        const QString message = outcome.error.value_or(QString());
+        // The calculation's own refusals say so already.
+        if (message.contains(QStringLiteral("无法计算")))
+            return where + message;
+        return where + QStringLiteral("无法计算，") + message;
+    }
 
     const double q = outcome.numbers->q;
     const QString qText = QStringLiteral("q=%1 L/s·ha").arg(shown(q));

@@ -55,7 +55,7 @@ TInputData Inputs(const TCalcRequest &request)
     // load puts the return-period list's first entry: the user has picked P.
     TInputData input;
     if (const auto wrong = ReadInputs(request.inputs, input))
-        throw TCalcFailure{CalcExit::WrongInput, InputErrorText(InputFields()[size_t(*wrong)].label)};
+        throw TCalcFailure{CalcExit::WrongInput, InputFieldErrorText(*wrong, request.inputs[size_t(*wrong)])};
     input.Province = request.province;
     input.City = request.city;
     return input;

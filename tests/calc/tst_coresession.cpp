@@ -152,8 +152,8 @@ void TestCoreSession::listsAndCounts()
 
 void TestCoreSession::errorIsData()
 {
-    // P = 0 has no logarithm.
-    const TCalculationOutcome outcome = calculate(QStringLiteral("北京"), QStringLiteral("北京"), 0, 10);
+    // P below 0.0001 is written 5E-5 and splits at its sign.
+    const TCalculationOutcome outcome = calculate(QStringLiteral("北京"), QStringLiteral("北京"), 0.00005, 10);
     QVERIFY(outcome.error);
     QVERIFY(!outcome.numbers);
     QCOMPARE(outcome.report, QString());

@@ -232,7 +232,7 @@ void TestFormulaReport::evaluationFailureKeepsEarlierLines_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("P below 0.0001 splits at its exponent sign") << 0.00005 << "无法识别的数值!";
-    QTest::newRow("P of zero takes the logarithm of zero") << 0.0 << "Floating point division by zero";
+    QTest::newRow("P of zero is refused before its logarithm") << 0.0 << "重现期P=0年不大于0，无法计算";
 }
 
 void TestFormulaReport::evaluationFailureKeepsEarlierLines()

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void readInputValue_data();
     void readInputValue();
     void inputErrorText();
+    void readInputs_data();
+    void readInputs();
 
 private:
     CatalogueFixture m_catalogue;
@@ -290,6 +292,38 @@ void TestRecalculation::readInputValue()
 void TestRecalculation::inputErrorText()
 {
     QCOMPARE(InputErrorText(QStringLiteral("[汇水面积F]")), QStringLiteral("出错：[汇水面积F]数值有误，请检查！"));
+}
+
+void TestRecalculation::readInputs_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("wrong"); // -1: all read
+    QTest::addColumn<QString>("balloon");
+
+    QTest::newRow("the initial texts read") << QStringList{"2", "10", "1", "500", "0.65"} << -1 << QString();
+    QTest::newRow("P of zero has no formula") << QStringList{"0", "10", "1", "500", "0.65"} << 0
+                                              << "出错：[重现期P]必须大于0，请检查！";
+    QTest::newRow("P below zero") << QStringList{"-1", "10", "1", "500", "0.65"} << 0
+                                  << "出错：[重现期P]必须大于0，请检查！";
+    QTest::newRow("t of zero") << QStringList{"2", "0.0", "1", "500", "0.65"} << 1
+                               << "出错：[降雨历时t]必须大于0，请检查！";
+    QTest::newRow("a wrong text says so before its range")
+        << QStringList{"2", "-", "1", "500", "0.65"} << 1 << "出错：[降雨历时t]数值有误，请检查！";
+    // Q is then 0, as it should be.
+    QTest::newRow("a runoff coefficient of zero reads") << QStringList{"2", "10", "1", "500", "0"} << -1 << QString();
+}
+
+void TestRecalculation::readInputs()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(int, wrong);
+    QFETCH(QString, balloon);
+    std::array<QString, 5> boxes;
+    std::copy(texts.begin(), texts.end(), boxes.begin());
+    TInputData input;
+    QCOMPARE(ReadInputs(boxes, input).value_or(-1), wrong);
+    for (int field = 0; field < 5; ++field)
+        QCOMPARE(InputFieldErrorText(field, boxes[size_t(field)]), field == wrong ? balloon : QString());
 }
 
 QTEST_GUILESS_MAIN(TestRecalculation)

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void fails_data();
     void fails();
     void objectCanBeReused();
+    void divisionByZeroIsNoted_data();
+    void divisionByZeroIsNoted();
 };
 
 void TestUnitFormula::evaluates_data()
@@ -141,6 +143,33 @@ void TestUnitFormula::objectCanBeReused()
     const TFormula formula;
     QVERIFY_THROWS_EXCEPTION(OmbrolexError, formula.Calc(QStringLiteral("(1+")));
     QCOMPARE(formula.Calc(QStringLiteral("1+2")), 3.0);
+}
+
+void TestUnitFormula::divisionByZeroIsNoted_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<bool>("noted");
+
+    QTest::newRow("x/0 gives 0 and is noted") << "5/0" << 0.0 << true;
+    QTest::newRow("a zero quotient hidden in a sum is noted") << "3+(1/(2-2))*7" << 3.0 << true;
+    QTest::newRow("zero divided is no division by zero") << "0/5" << 0.0 << false;
+    QTest::newRow("an ordinary quotient") << "5/2" << 2.5 << false;
+}
+
+// Callers that must not print a value they did not compute ask whether the
+// x/0 = 0 rule was used.
+void TestUnitFormula::divisionByZeroIsNoted()
+{
+    QFETCH(QString, expression);
+    QFETCH(double, expected);
+    QFETCH(bool, noted);
+    const TFormula formula;
+    QCOMPARE(formula.Calc(expression), expected);
+    QCOMPARE(formula.dividedByZero(), noted);
+    // The next evaluation starts afresh.
+    formula.Calc(QStringLiteral("1+1"));
+    QVERIFY(!formula.dividedByZero());
 }
 
 QTEST_GUILESS_MAIN(TestUnitFormula)

@@ -79,6 +79,8 @@ private Q_SLOTS:
     void hideCatalogueFormula();
     void encodingIsKept_data();
     void encodingIsKept();
+    void unmarkedFileEncoding_data();
+    void unmarkedFileEncoding();
     void gbkFileWrittenBackByteForByte();
     void lineEnds_data();
     void lineEnds();
@@ -294,6 +296,8 @@ void TestCustomFormulaFile::encodingIsKept_data()
     QTest::newRow("UTF-16 big-endian with its mark")
         << QByteArray("\xFE\xFF") << "UTF-16BE" << TCustomFileEncoding::Utf16BE;
     QTest::newRow("no mark is GBK") << QByteArray() << "GBK" << TCustomFileEncoding::Gbk;
+    QTest::newRow("valid UTF-8 without a mark stays UTF-8 without one")
+        << QByteArray() << "UTF-8" << TCustomFileEncoding::Utf8WithoutMark;
 }
 
 void TestCustomFormulaFile::encodingIsKept()
@@ -318,6 +322,38 @@ void TestCustomFormulaFile::encodingIsKept()
     QCOMPARE(fileBytes(path), encoded(QStringList(before) << wuhanLine("50002")));
     QVERIFY(lines.RemoveCustomFormula(QStringLiteral("50001")));
     QCOMPARE(fileBytes(path), encoded({QStringLiteral("// 湖北的公式"), wuhanLine("50002")}));
+}
+
+void TestCustomFormulaFile::unmarkedFileEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TCustomFileEncoding>("encoding");
+    QTest::addColumn<QString>("province");
+
+    const QString changsha = QStringLiteral("50001|湖南|长沙|4369|2806|0.803||12.8|0.768\r\n");
+    // Its bytes pair up as GBK: read so, 湖南 was 婀栧崡 without a word.
+    QTest::newRow("UTF-8 whose bytes would pass as GBK is UTF-8")
+        << changsha.toUtf8() << TCustomFileEncoding::Utf8WithoutMark << QStringLiteral("湖南");
+    QTest::newRow("GBK text is not valid UTF-8 and stays GBK")
+        << gbk(changsha) << TCustomFileEncoding::Gbk << QStringLiteral("湖南");
+    QTest::newRow("ASCII only reads alike and stays GBK")
+        << QByteArray("50001|Hunan|Changsha|4369|2806|0.803||12.8|0.768\r\n") << TCustomFileEncoding::Gbk
+        << QStringLiteral("Hunan");
+}
+
+void TestCustomFormulaFile::unmarkedFileEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(TCustomFileEncoding, encoding);
+    QFETCH(QString, province);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(FileName);
+    putFile(path, bytes);
+    TCustomFormulaLines lines(path);
+    lines.LoadCustomFormulas();
+    QCOMPARE(lines.loadError(), QString());
+    QCOMPARE(lines.encoding(), encoding);
+    QCOMPARE(lines.provinces(), QStringList{province});
 }
 
 void TestCustomFormulaFile::gbkFileWrittenBackByteForByte()
@@ -420,10 +456,6 @@ void TestCustomFormulaFile::writingRefused_data()
     QTest::newRow("a character GBK cannot hold")
         << one << int(Operation::Append) << QString() << notGbk
         << QStringLiteral("无法保存自定义公式文件“%1”：第2行含有GBK编码无法表示的字符。文件未作修改。");
-    QTest::newRow("a first field that is not an integer stops adding")
-        << QStringList{QStringLiteral("//"), QStringLiteral("5x|湖北|武汉|1|1|1|1|1|1")} << int(Operation::Append)
-        << QString() << wuhan()
-        << QStringLiteral("自定义公式文件“%1”第2行的第1个字段（公式编号）“5x”不是整数。请修改或删除这一行。");
 }
 
 void TestCustomFormulaFile::writingRefused()
@@ -510,12 +542,12 @@ void TestCustomFormulaFile::unreadableFileBlocksSaving_data()
     const QString unsupported = QStringLiteral("请把文件另存为ANSI、带BOM的UTF-8或带BOM的UTF-16编码，再重新启动程序。");
     QTest::newRow("GBK line with a byte no character continues with")
         << QByteArray("// ok\r\n50001|\xD7\xFF|x\r\n0|1\r\n")
-        << QStringLiteral("自定义公式文件“%1”第2行不是有效的GBK文字，无法读取。没有字节顺序标记（BOM）的文件按GBK读取；"
-                          "请把文件另存为ANSI或带BOM的UTF-8编码，再重新启动程序。");
+        << QStringLiteral("自定义公式文件“%1”第2行不是有效的GBK文字，无法读取。没有字节顺序标记（BOM）又不是有效UTF-8的文件按GBK读取；"
+                          "请把文件另存为ANSI或UTF-8编码，再重新启动程序。");
     QTest::newRow("GBK line ending inside a character")
         << QByteArray("a\r\nb\r\n\xBA\r\n")
-        << QStringLiteral("自定义公式文件“%1”第3行不是有效的GBK文字，无法读取。没有字节顺序标记（BOM）的文件按GBK读取；"
-                          "请把文件另存为ANSI或带BOM的UTF-8编码，再重新启动程序。");
+        << QStringLiteral("自定义公式文件“%1”第3行不是有效的GBK文字，无法读取。没有字节顺序标记（BOM）又不是有效UTF-8的文件按GBK读取；"
+                          "请把文件另存为ANSI或UTF-8编码，再重新启动程序。");
     QTest::newRow("UTF-8 with its mark and a broken sequence")
         << QByteArray("\xEF\xBB\xBF"
                       "a\r\n\xE6\xB9\r\n")
@@ -535,6 +567,20 @@ void TestCustomFormulaFile::unreadableFileBlocksSaving_data()
     QTest::newRow("a formula line with too few fields")
         << gbk(crlf({wuhanLine("50001"), QStringLiteral("50002|湖北|武汉|4386")}))
         << QStringLiteral("自定义公式文件“%1”第2行只有4个字段，公式行应有9个以“|”分隔的字段。请修改或删除这一行。");
+    // These loaded and calculated, and then adding a formula was refused
+    // because of them: reading and writing hold ids to one rule.
+    const QString notAnId =
+        QStringLiteral("自定义公式文件“%1”第2行的第1个字段（公式编号）“%2”不是正整数。请修改或删除这一行。");
+    const auto withId = [](const char *id) {
+        return gbk(crlf({QStringLiteral("// 湖北"), QString::fromLatin1(id) + QStringLiteral("|湖北|武汉|4386|9.686|0.887||11.23|0.658")}));
+    };
+    QTest::newRow("an id of letters") << withId("abc") << notAnId.arg(QStringLiteral("%1"), QStringLiteral("abc"));
+    QTest::newRow("an id with a letter") << withId("5x") << notAnId.arg(QStringLiteral("%1"), QStringLiteral("5x"));
+    QTest::newRow("an empty id") << withId(" ") << notAnId.arg(QStringLiteral("%1"), QString());
+    QTest::newRow("a negative id") << withId("-5") << notAnId.arg(QStringLiteral("%1"), QStringLiteral("-5"));
+    QTest::newRow("an id of zero written 00") << withId("00") << notAnId.arg(QStringLiteral("%1"), QStringLiteral("00"));
+    QTest::newRow("an id past any integer")
+        << withId("99999999999999999999") << notAnId.arg(QStringLiteral("%1"), QStringLiteral("99999999999999999999"));
     QTest::newRow("a FIFO, which would block the read")
         << QByteArray()
         << QStringLiteral("无法读取自定义公式文件“%1”：这不是普通文件。请把它删除或改名，再重新启动程序。");

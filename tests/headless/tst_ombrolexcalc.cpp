@@ -33,12 +33,15 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A user formula equal to 北京's catalogue formula, one that cannot be
-// evaluated, and 武汉's catalogue formula modified into one that cannot.
+// evaluated, 武汉's catalogue formula modified into one that cannot, 成都's
+// formula with b in P, and one whose t+b is 0 at the initial t.
 const QStringList CustomLines = {
     u"// 测试用的自定义公式"_s,
     u"50001|测试省|测试市|4369|2001|0.811||8|0.711"_s,
     u"50002|测试省|坏公式市|4369|abc|0.811||8|0.711"_s,
     u"195|湖北|武汉|4386|abc|0.887||11.23|0.658"_s,
+    u"50003|测试省|参数市|4369|2806|0.803||12.8*P^0.231|0.768"_s,
+    u"50004|测试省|分母市|4369|2001|0.811||-10|0.711"_s,
 };
 
 const QString Crlf = u"\r\n"_s;
@@ -130,6 +133,8 @@ private Q_SLOTS:
     void nonUtf8CustomFileName();
     void brokenCustomFile_data();
     void brokenCustomFile();
+    void customFileAsWritten_data();
+    void customFileAsWritten();
     void designStorm_data();
     void designStorm();
     void tableCellsAreTheReportsQ_data();
@@ -200,6 +205,10 @@ void TestOmbrolexCalc::report_data()
     QTest::newRow("user formula from the custom file")
         << QStringList{u"--province"_s, u"测试省"_s, u"--city"_s, u"测试市"_s}
         << QStringList{u"      q=2001(1+0.811lgP)/(t+8)^0.711 (L/s.ha)"_s, u"      暴雨强度q = 318.872(L/S.ha)"_s};
+    QTest::newRow("user formula whose b is an expression in P")
+        << QStringList{u"--province"_s, u"测试省"_s, u"--city"_s, u"参数市"_s}
+        << QStringList{u"区间变量计算："_s, u"      b = 12.8*P^0.231 = 15.0227"_s,
+                       u"      q=2806(1+0.803lgP)/(t+15.0227)^0.768 (L/s.ha)"_s, u"      暴雨强度q = 293.896(L/S.ha)"_s};
 }
 
 void TestOmbrolexCalc::report()
@@ -294,6 +303,10 @@ void TestOmbrolexCalc::wrongInput_data()
                                        << u"出错：[综合径流系数ψ]数值有误，请检查！"_s;
     QTest::newRow("the first wrong box in reading order wins")
         << QStringList{u"--psi"_s, u"x"_s, u"-t"_s, u"y"_s} << u"出错：[降雨历时t]数值有误，请检查！"_s;
+    // No formula is defined there; the evaluator would answer in English.
+    QTest::newRow("P of zero") << QStringList{u"-P"_s, u"0"_s} << u"出错：[重现期P]必须大于0，请检查！"_s;
+    QTest::newRow("P below zero") << QStringList{u"-P"_s, u"-1"_s} << u"出错：[重现期P]必须大于0，请检查！"_s;
+    QTest::newRow("t of zero") << QStringList{u"-t"_s, u"0"_s} << u"出错：[降雨历时t]必须大于0，请检查！"_s;
 }
 
 void TestOmbrolexCalc::wrongInput()
@@ -394,6 +407,10 @@ void TestOmbrolexCalc::calculationError_data()
         << u"出错：无法识别的数值!（自定义公式文件“%1”第3行，公式50002）"_s
         // The panel shows what was composed before the failure, as the window's does.
         << u"panel: q=\tabc(1+0.811lgP)\t(t+8)\t0.711\t(L/s.ha)\r\n"_s;
+    // The evaluator's x/0 = 0 printed "暴雨强度q = 0(L/S.ha)" here.
+    QTest::newRow("t+b of zero is refused, not answered with q = 0")
+        << CityArguments(u"测试省"_s, u"分母市"_s)
+        << u"出错：公式在P=2、t=10时分母(t+b)不大于0，无法计算（自定义公式文件“%1”第6行，公式50004）"_s << QString();
     QTest::newRow("modified catalogue formula names its line too")
         << CityArguments(u"湖北"_s, u"武汉"_s) << u"出错：无法识别的数值!（自定义公式文件“%1”第4行，公式195）"_s
         << QString();
@@ -513,6 +530,39 @@ void TestOmbrolexCalc::brokenCustomFile()
     QCOMPARE(result.err, note + message);
     QVERIFY2(result.out.startsWith(outStart), qPrintable(result.out));
     QVERIFY(!result.out.contains(u"测试省"_s));
+}
+
+void TestOmbrolexCalc::customFileAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("listed"); // a province --list shows, or none
+    QTest::addColumn<QString>("err");    // %1: the custom file
+
+    // Read as GBK, these bytes listed 湖南 as 婀栧崡.
+    QTest::newRow("UTF-8 without a mark lists its province as written")
+        << u"50001|湖南|长沙|4369|2806|0.803||12.8|0.768\r\n"_s.toUtf8() << u"湖南"_s << QString();
+    QTest::newRow("an id that is not a positive integer is named at load")
+        << QByteArray("-5|Hunan|Changsha|4369|2806|0.803||12.8|0.768\r\n") << QString()
+        << u"注意：自定义公式文件未能载入，只用公式库中的公式。自定义公式文件“%1”第1行的第1个字段（公式编号）“-5”"
+           u"不是正整数。请修改或删除这一行。\n"_s;
+}
+
+void TestOmbrolexCalc::customFileAsWritten()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, listed);
+    QFETCH(QString, err);
+    QFile file(m_customFile);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    const CalcProcessResult result = run({u"--list"_s});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, err.contains(u"%1"_s) ? err.arg(m_customFile) : err);
+    if (!listed.isEmpty())
+        QVERIFY2(result.out.split(u"\r\n"_s).contains(listed), qPrintable(result.out));
+    QVERIFY(!result.out.contains(u"Hunan"_s));
 }
 
 void TestOmbrolexCalc::designStorm_data()
@@ -667,7 +717,8 @@ void TestOmbrolexCalc::designStormWrongInput_data()
         << QStringList{u"--hyetograph"_s, u"--duration"_s, u"32"_s, u"--step"_s, u"5"_s}
         << u"总历时T=32分钟不是时间步长Δt=5分钟的整数倍"_s;
     QTest::newRow("peak at the end") << storm + QStringList{u"--peak"_s, u"1"_s} << u"雨峰位置r须大于0且小于1"_s;
-    QTest::newRow("zero return period") << storm + QStringList{u"-P"_s, u"0"_s} << u"重现期P须大于0"_s;
+    QTest::newRow("zero return period, refused as the box refuses it")
+        << storm + QStringList{u"-P"_s, u"0"_s} << u"出错：[重现期P]必须大于0，请检查！"_s;
     QTest::newRow("return period as the box reads it") << storm + QStringList{u"-P"_s, u"五"_s}
                                                        << u"出错：[重现期P]数值有误，请检查！"_s;
     QTest::newRow("too many blocks")
