@@ -12,8 +12,6 @@
 #include "SewerDesignTable.h"
 #include "SewerNetworkFile.h"
 
-#include <OmbrolexBuildConfig.h>
-
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -88,7 +86,7 @@ void TestCalcSewer::exampleIsTheCoresDesign()
 
     TCoreSession session(m_customFile, [](const QString &text) { return int(text.size()) * 8; });
     session.extractCatalogue();
-    QCOMPARE(session.openCatalogue(QByteArray(BuildConfig::DatabasePassword)).status,
+    QCOMPARE(session.openCatalogue().status,
              TFormulaDatabase::OpenStatus::Opened);
     session.loadCity(u"北京"_s, u"北京"_s);
     TInputData inputs;

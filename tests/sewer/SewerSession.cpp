@@ -3,8 +3,6 @@
 #include "CustomFormulaCodec.h"
 #include "OmbrolexError.h"
 
-#include <OmbrolexBuildConfig.h>
-
 #include <QFile>
 
 SewerSession::SewerSession()
@@ -18,7 +16,7 @@ SewerSession::SewerSession()
     file.close();
     m_session = std::make_unique<TCoreSession>(customFile, [](const QString &text) { return int(text.size()) * 8; });
     m_session->extractCatalogue();
-    const auto opened = m_session->openCatalogue(QByteArray(BuildConfig::DatabasePassword));
+    const auto opened = m_session->openCatalogue();
     if (opened.status != TFormulaDatabase::OpenStatus::Opened)
         throw OmbrolexError(QStringLiteral("the embedded catalogue did not open: ") + opened.errorMessage);
 }
