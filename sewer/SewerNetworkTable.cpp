@@ -52,17 +52,18 @@ TSewerTableReading ReadSewerNetworkTable(const TTextRows &rows)
         for (int r = 0; r < count; ++r) {
             const QString to = NodeCell(rows[r], TSewerField::To);
             if (leftOut[size_t(r)] && !to.isEmpty())
-                cutNodes.insert(to, NodeCell(rows[r], TSewerField::Id));
+                cutNodes.insert(to, QStringLiteral("上游管段%1有误，本段未计算").arg(NodeCell(rows[r], TSewerField::Id)));
         }
         for (bool spread = true; spread;) {
             spread = false;
             for (int r = 0; r < count; ++r) {
-                if (!segments[size_t(r)] || leftOut[size_t(r)] || !cutNodes.contains(segments[size_t(r)]->from))
+                const std::optional<TSewerSegment> &segment = segments[size_t(r)];
+                if (!segment || leftOut[size_t(r)] || !cutNodes.contains(segment->from))
                     continue;
                 leftOut[size_t(r)] = true;
-                reading.rowRemarks[r] = QStringLiteral("上游管段%1有误，本段未计算").arg(cutNodes.value(segments[size_t(r)]->from));
-                if (!segments[size_t(r)]->to.isEmpty())
-                    cutNodes.insert(segments[size_t(r)]->to, segments[size_t(r)]->id);
+                reading.rowRemarks[r] = cutNodes.value(segment->from);
+                if (!segment->to.isEmpty())
+                    cutNodes.insert(segment->to, QStringLiteral("上游管段%1未计算，本段也未计算").arg(segment->id));
                 spread = true;
             }
         }

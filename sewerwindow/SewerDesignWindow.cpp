@@ -94,8 +94,8 @@ TFormSewerDesign::TFormSewerDesign(TIntensityAt intensityAt, TDesignStormCaption
     TabWidgetResult->addTab(buildResultTab(), QStringLiteral("水力计算表"));
     TabWidgetResult->addTab(buildProfileTab(), QStringLiteral("纵断面图"));
     splitter->addWidget(TabWidgetResult);
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 3);
+    // Ten rows of the network above the table of results.
+    splitter->setSizes({360, 440});
 
     LabelStatus = new QLabel(this);
     LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
@@ -218,6 +218,16 @@ void TFormSewerDesign::designNetwork()
         error = failure.message();
     }
     m_result->showDesign(rows, reading, m_design);
+    // Headers such as 管内流行时间累计(min) are wider than their numbers.
+    TableResult->clearSpans();
+    TableResult->resizeColumnsToContents();
+    // The reasons of rows left out span the row and set no width.
+    TableResult->setColumnWidth(TSewerResultModel::ReasonColumn,
+                                TableResult->horizontalHeader()->sectionSizeHint(TSewerResultModel::ReasonColumn));
+    for (int r = 0; r < m_result->rowCount(); ++r) {
+        if (m_result->rowKind(r) == TSewerResultModel::RowKind::LeftOut)
+            TableResult->setSpan(r, TSewerResultModel::ReasonColumn, 1, m_result->columnCount() - TSewerResultModel::ReasonColumn);
+    }
 
     m_leftOut.clear();
     for (int r = 0; r < int(rows.size()); ++r) {

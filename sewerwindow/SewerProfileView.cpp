@@ -111,7 +111,7 @@ void TSewerProfileView::showProfile(const TSewerDesign &design, const QString &h
     y->setTitleText(QStringLiteral("标高(m)"));
     // Room for the names above the ground and the pipe texts below the inverts.
     const double span = std::max(0.5, high - low);
-    y->setRange(low - span * 0.25, high + span * 0.2);
+    y->setRange(low - span * 0.4, high + span * 0.3);
     y->applyNiceNumbers();
     y->setLabelFormat(QStringLiteral("%.1f"));
     chart->addAxis(x, Qt::AlignBottom);

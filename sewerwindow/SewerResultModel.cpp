@@ -42,11 +42,15 @@ QVariant TSewerResultModel::data(const QModelIndex &index, int role) const
         return {};
     const Row &row = m_rows[index.row()];
     const bool remarks = index.column() == m_header.size() - 1;
+    const bool leftOut = row.kind == RowKind::LeftOut;
     switch (role) {
     case Qt::DisplayRole:
+        // The reason fills the cells that have no numbers (the window spans them).
+        if (leftOut && index.column() == ReasonColumn)
+            return row.cells.back();
         return row.cells.value(index.column());
     case Qt::ToolTipRole:
-        return remarks ? row.cells.value(index.column()) : QVariant();
+        return remarks || leftOut ? row.cells.back() : QVariant();
     case Qt::BackgroundRole:
         if (row.kind == RowKind::LeftOut)
             return LeftOutColour;
@@ -54,6 +58,8 @@ QVariant TSewerResultModel::data(const QModelIndex &index, int role) const
             return WarnedColour;
         return {};
     case Qt::TextAlignmentRole:
+        if (leftOut && index.column() == ReasonColumn)
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
         return int(index.column() >= 3 && !remarks ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
     default:
         return {};
@@ -87,7 +93,7 @@ void TSewerResultModel::showDesign(const TTextRows &input, const TSewerTableRead
         } else {
             // What was typed, and why nothing was calculated.
             row.cells = QStringList(m_header.size(), QString());
-            for (int c = 0; c < 4; ++c)
+            for (int c = 0; c < ReasonColumn; ++c)
                 row.cells[c] = input[r].value(c).trimmed();
             row.cells.back() = reading.rowRemarks.value(r).isEmpty() ? QStringLiteral("未计算") : reading.rowRemarks.value(r);
             row.kind = RowKind::LeftOut;

@@ -33,6 +33,8 @@ public:
     // The network table's row a row shows.
     int inputRow(int row) const { return m_rows[row].inputRow; }
     enum class RowKind { Designed, Warned, LeftOut };
+    // A row left out shows its id, nodes and length, then the reason from here on.
+    static constexpr int ReasonColumn = 4;
     RowKind rowKind(int row) const { return m_rows[row].kind; }
 
 private:

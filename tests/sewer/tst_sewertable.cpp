@@ -79,7 +79,7 @@ void TestSewerTable::readsTheTable_data()
                      Row("Y4", "J9", "O2")}
         << QList<int>{-1, -1, -1, 0}
         << QStringList{QStringLiteral("第1行（管段Y1）的“管材”应为混凝土或塑料：铸铁"),
-                       QStringLiteral("上游管段Y1有误，本段未计算"), QStringLiteral("上游管段Y2有误，本段未计算"), {}}
+                       QStringLiteral("上游管段Y1有误，本段未计算"), QStringLiteral("上游管段Y2未计算，本段也未计算"), {}}
         << Problems{{"0", Field(TSewerField::Material), QStringLiteral("第1行（管段Y1）的“管材”应为混凝土或塑料：铸铁")},
                     {"0", Field(TSewerField::Diameter), QStringLiteral("第1行（管段Y1）的“管径(mm)”不是数：x")}};
 

@@ -236,7 +236,7 @@ void TestSewerDesignWindow::wrongCellMarkedRestDesigns()
     QCOMPARE(result->rowCells(9).back(), QStringLiteral("上游管段Y9有误，本段未计算"));
     // Y4 ends at J5 and designs; Y5 below J5 would miss Y9's flow and does not.
     QCOMPARE(result->rowKind(3), TSewerResultModel::RowKind::Designed);
-    QCOMPARE(result->rowCells(4).back(), QStringLiteral("上游管段Y10有误，本段未计算"));
+    QCOMPARE(result->rowCells(4).back(), QStringLiteral("上游管段Y10未计算，本段也未计算"));
     QCOMPARE(result->rowCells(0), coreRows()[1]);
     QVERIFY(m_window->statusLabel()->text().contains(QStringLiteral("第5、6、9、10行有误或在有误管段的下游")));
 
@@ -345,9 +345,11 @@ void TestSewerDesignWindow::svgHoldsTheWholeChart()
     QSvgRenderer svg(path);
     QVERIFY(svg.isValid());
     QCOMPARE(svg.viewBox(), QRect(QPoint(0, 0), view->viewport()->size()));
+    // Exported from the table's tab: the chart is laid out first, not drawn at a hidden widget's size.
+    QVERIFY(svg.viewBox().width() >= view->minimumWidth());
     QVERIFY(QString::fromUtf8(bytesOf(path)).contains(view->chart()->title()));
 
-    // Drawn, it fills its box from side to side and top to bottom.
+    // Drawn, it reaches from side to side and from the title to the legend.
     QImage image(svg.viewBox().size(), QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -360,7 +362,8 @@ void TestSewerDesignWindow::svgHoldsTheWholeChart()
                 drawn |= QRect(x, y, 1, 1);
         }
     }
-    QVERIFY2(drawn.width() > image.width() * 0.8 && drawn.height() > image.height() * 0.8,
+    QVERIFY2(drawn.left() < image.width() * 0.1 && drawn.right() > image.width() * 0.9
+                 && drawn.top() < image.height() * 0.15 && drawn.bottom() > image.height() * 0.75,
              qPrintable(QStringLiteral("drawn %1×%2 of %3×%4").arg(drawn.width()).arg(drawn.height()).arg(image.width()).arg(image.height())));
 }
 
