@@ -240,6 +240,8 @@ void TFormStormCalc::buildMenu()
     connect(Menu_CopyReport, &QAction::triggered, this, [this] { guarded([this] { CopyReportClick(); }); });
     Menu_DesignStorm = edit->addAction(QStringLiteral("设计暴雨..."));
     connect(Menu_DesignStorm, &QAction::triggered, this, [this] { guarded([this] { DesignStormClick(); }); });
+    Menu_SewerDesign = edit->addAction(QStringLiteral("雨水管渠设计..."));
+    connect(Menu_SewerDesign, &QAction::triggered, this, [this] { guarded([this] { SewerDesignClick(); }); });
     edit->addSeparator();
     Menu_AddNew = edit->addAction(QStringLiteral("添加新公式"));
     menu_modify = edit->addAction(QStringLiteral("修改公式"));
@@ -256,6 +258,8 @@ void TFormStormCalc::buildMenu()
     connect(PopupCopyReport, &QAction::triggered, this, [this] { guarded([this] { CopyReportClick(); }); });
     PopupDesignStorm = PopupMenu1->addAction(QStringLiteral("设计暴雨..."));
     connect(PopupDesignStorm, &QAction::triggered, this, [this] { guarded([this] { DesignStormClick(); }); });
+    PopupSewerDesign = PopupMenu1->addAction(QStringLiteral("雨水管渠设计..."));
+    connect(PopupSewerDesign, &QAction::triggered, this, [this] { guarded([this] { SewerDesignClick(); }); });
     PopupMenu1->addSeparator();
     PopupModifyFormula = PopupMenu1->addAction(QStringLiteral("修改公式"));
     Menu_DelCurrentFormula = PopupMenu1->addAction(QStringLiteral("删除公式"));

@@ -104,6 +104,9 @@ public:
     // The design-storm window of the shown city and formula.
     QAction *Menu_DesignStorm;
     QAction *PopupDesignStorm;
+    // The storm sewer design window of the shown city and formula.
+    QAction *Menu_SewerDesign;
+    QAction *PopupSewerDesign;
     // The developers' self-tests, hidden outside the client area; reached by
     // Ctrl+Alt+Shift+T ("全部测试") and Ctrl+Alt+Shift+N ("单个测试").
     QPushButton *Button1;
@@ -133,9 +136,11 @@ public:
     // The report as text on the clipboard.
     void CopyReportClick();
     void DesignStormClick();
+    void SewerDesignClick();
     void Menu_CheckUpdateClick();
     // The open design-storm window, if any.
     QWidget *designStormWindow() const { return m_designStorm; }
+    QWidget *sewerDesignWindow() const { return m_sewerDesign; }
     void Button1Click();
     void Button2Click();
     // Waits while handling events, so the window stays responsive.
@@ -244,6 +249,7 @@ private:
     QString m_pictureFolder;
     std::unique_ptr<TAreaDefine> m_areaDefine;
     QPointer<QWidget> m_designStorm;
+    QPointer<QWidget> m_sewerDesign;
     bool m_created = false;
     bool m_idleScheduled = false;
     bool m_started = false;

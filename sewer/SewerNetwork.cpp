@@ -3,6 +3,7 @@
 #include "NumberFormat.h"
 #include "OmbrolexError.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -11,9 +12,9 @@ namespace {
 // less than that from rounding in a spreadsheet.
 constexpr double GroundTolerance = 0.0005;
 
-[[noreturn]] void Refuse(const QString &message)
+[[noreturn]] void Refuse(const QString &message, int segment = -1, TSewerField field = TSewerField::Id)
 {
-    throw OmbrolexError(message);
+    throw TSewerNetworkError(message, segment, field);
 }
 
 } // namespace
@@ -33,15 +34,17 @@ TSewerNetwork::TSewerNetwork(std::vector<TSewerSegment> segments)
     QHash<QString, int> byId;
     for (int s = 0; s < int(m_segments.size()); ++s) {
         const TSewerSegment &segment = m_segments[size_t(s)];
-        checkSegment(segment);
+        checkSegment(s);
         if (const auto found = byId.constFind(segment.id); found != byId.cend()) {
             Refuse(QStringLiteral("管段编号%1重复：%2和%3用了同一个编号，请改为各不相同的编号。")
-                       .arg(segment.id, segmentName(m_segments[size_t(*found)]), segmentName(segment)));
+                       .arg(segment.id, segmentName(m_segments[size_t(*found)]), segmentName(segment)),
+                   s, TSewerField::Id);
         }
         byId.insert(segment.id, s);
         if (const auto found = m_outgoing.constFind(segment.from); found != m_outgoing.cend()) {
             Refuse(QStringLiteral("检查井%1有两条出流管段：%2和%3。每个检查井只能有一条出流管段，请检查起点和终点。")
-                       .arg(segment.from, segmentName(m_segments[size_t(*found)]), segmentName(segment)));
+                       .arg(segment.from, segmentName(m_segments[size_t(*found)]), segmentName(segment)),
+                   s, TSewerField::From);
         }
         m_outgoing.insert(segment.from, s);
     }
@@ -63,7 +66,8 @@ TSewerNetwork::TSewerNetwork(std::vector<TSewerSegment> segments)
         const auto end = [](bool from) { return from ? QStringLiteral("起点地面标高") : QStringLiteral("终点地面标高"); };
         Refuse(QStringLiteral("检查井%1的地面标高不一致：%2的%3为%4m，%5的%6为%7m。同一检查井应填相同的地面标高。")
                    .arg(node, segmentName(first), end(given % 2 == 0), FormatGeneral(known),
-                        segmentName(m_segments[size_t(s)]), end(atFrom), FormatGeneral(level)));
+                        segmentName(m_segments[size_t(s)]), end(atFrom), FormatGeneral(level)),
+               s, atFrom ? TSewerField::GroundFrom : TSewerField::GroundTo);
     };
     for (int s = 0; s < int(m_segments.size()); ++s) {
         setGround(m_segments[size_t(s)].from, m_segments[size_t(s)].groundFrom, s, true);
@@ -78,30 +82,37 @@ TSewerNetwork::TSewerNetwork(std::vector<TSewerSegment> segments)
     orderForDesign();
 }
 
-void TSewerNetwork::checkSegment(const TSewerSegment &segment) const
+void TSewerNetwork::checkSegment(int s) const
 {
+    const TSewerSegment &segment = m_segments[size_t(s)];
     if (segment.id.isEmpty())
         Refuse(segment.line > 0 ? QStringLiteral("第%1行的管段编号是空的。").arg(segment.line)
-                                : QStringLiteral("有一个管段的编号是空的。"));
+                                : QStringLiteral("有一个管段的编号是空的。"),
+               s, TSewerField::Id);
     const QString name = segmentName(segment);
     if (segment.from.isEmpty() || segment.to.isEmpty())
         Refuse(QStringLiteral("%1的%2是空的：请填检查井编号。")
-                   .arg(name, segment.from.isEmpty() ? QStringLiteral("起点") : QStringLiteral("终点")));
+                   .arg(name, segment.from.isEmpty() ? QStringLiteral("起点") : QStringLiteral("终点")),
+               s, segment.from.isEmpty() ? TSewerField::From : TSewerField::To);
     if (segment.from == segment.to)
-        Refuse(QStringLiteral("%1的起点和终点是同一个检查井%2，构成环路。").arg(name, segment.from));
+        Refuse(QStringLiteral("%1的起点和终点是同一个检查井%2，构成环路。").arg(name, segment.from), s, TSewerField::To);
     const auto value = [](double v) { return FormatGeneral(v); };
     if (!(segment.length > 0))
-        Refuse(QStringLiteral("%1的管长应大于0，现为%2m。").arg(name, value(segment.length)));
+        Refuse(QStringLiteral("%1的管长应大于0，现为%2m。").arg(name, value(segment.length)), s, TSewerField::Length);
     if (!(segment.area >= 0))
-        Refuse(QStringLiteral("%1的汇水面积不能为负，现为%2hm2。").arg(name, value(segment.area)));
+        Refuse(QStringLiteral("%1的汇水面积不能为负，现为%2hm2。").arg(name, value(segment.area)), s, TSewerField::Area);
     if (!(segment.runoffCoefficient > 0 && segment.runoffCoefficient <= 1))
-        Refuse(QStringLiteral("%1的径流系数应大于0且不大于1，现为%2。").arg(name, value(segment.runoffCoefficient)));
+        Refuse(QStringLiteral("%1的径流系数应大于0且不大于1，现为%2。").arg(name, value(segment.runoffCoefficient)), s,
+               TSewerField::RunoffCoefficient);
     if (!std::isfinite(segment.groundFrom) || !std::isfinite(segment.groundTo))
-        Refuse(QStringLiteral("%1的地面标高不是有限的数。").arg(name));
+        Refuse(QStringLiteral("%1的地面标高不是有限的数。").arg(name), s,
+               std::isfinite(segment.groundFrom) ? TSewerField::GroundTo : TSewerField::GroundFrom);
     if (segment.diameter && !(*segment.diameter > 0))
-        Refuse(QStringLiteral("%1指定的管径应大于0，现为%2mm。").arg(name, value(*segment.diameter)));
+        Refuse(QStringLiteral("%1指定的管径应大于0，现为%2mm。").arg(name, value(*segment.diameter)), s,
+               TSewerField::Diameter);
     if (segment.slope && !(*segment.slope > 0))
-        Refuse(QStringLiteral("%1指定的坡度应大于0，现为%2‰。").arg(name, value(*segment.slope * 1000)));
+        Refuse(QStringLiteral("%1指定的坡度应大于0，现为%2‰。").arg(name, value(*segment.slope * 1000)), s,
+               TSewerField::Slope);
 }
 
 std::optional<int> TSewerNetwork::downstreamOf(int s) const
@@ -149,6 +160,11 @@ void TSewerNetwork::orderForDesign()
     for (size_t i = size_t(seen[size_t(s)]); i < walk.size(); ++i)
         cycle.append(m_segments[size_t(walk[i])].id);
     cycle.append(m_segments[size_t(s)].id);
+    // The last segment typed closes the cycle; its downstream node is the cell to mark.
+    int closing = walk[size_t(seen[size_t(s)])];
+    for (size_t i = size_t(seen[size_t(s)]); i < walk.size(); ++i)
+        closing = std::max(closing, walk[i]);
     Refuse(QStringLiteral("管段%1首尾相连构成环路，雨水流不到出水口。请检查这些管段的起点和终点。")
-               .arg(cycle.join(QStringLiteral("→"))));
+               .arg(cycle.join(QStringLiteral("→"))),
+           closing, TSewerField::To);
 }

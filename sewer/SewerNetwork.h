@@ -10,6 +10,8 @@
 // segments upstream of it; tables keep the input order.
 #pragma once
 
+#include "OmbrolexError.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,26 @@
 #include <vector>
 
 enum class TPipeMaterial { Concrete, Plastic };
+
+// A segment's fields in the order of the file's columns (SewerNetworkColumns).
+enum class TSewerField { Id, From, To, Length, Area, RunoffCoefficient, GroundFrom, GroundTo, Material, Diameter, Slope };
+
+// A refusal of the network that says which segment and field it is about, so
+// that the window can mark the cell; segment is -1 when it is about none.
+class TSewerNetworkError : public OmbrolexError
+{
+public:
+    TSewerNetworkError(QString message, int segment, TSewerField field)
+        : OmbrolexError(std::move(message)), m_segment(segment), m_field(field)
+    {
+    }
+    int segment() const { return m_segment; }
+    TSewerField field() const { return m_field; }
+
+private:
+    int m_segment;
+    TSewerField m_field;
+};
 
 struct TSewerSegment
 {
@@ -41,7 +63,7 @@ class TSewerNetwork
 {
 public:
     TSewerNetwork() = default;
-    // Raises OmbrolexError for an empty list, an empty id or node name, a
+    // Raises TSewerNetworkError for an empty list, an empty id or node name, a
     // duplicate id, a length ≤ 0, an area < 0, ψ outside (0, 1], a diameter
     // or slope override ≤ 0, a node with two outgoing segments, a node whose
     // segments give it two ground levels, and a cycle.
@@ -65,7 +87,7 @@ public:
     static QString segmentName(const TSewerSegment &segment);
 
 private:
-    void checkSegment(const TSewerSegment &segment) const;
+    void checkSegment(int s) const;
     void orderForDesign();
 
     std::vector<TSewerSegment> m_segments;

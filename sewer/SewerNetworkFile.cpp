@@ -4,6 +4,7 @@
 #include "OmbrolexError.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <array>
 
@@ -94,59 +95,61 @@ bool IsBlank(const Record &record)
     return true;
 }
 
+// Reads one row in the columns' order; a cell that does not read adds a
+// problem with the message the file reader raises for it.
 class RowReader
 {
 public:
-    RowReader(const Record &record, const std::array<int, ColumnCount> &columns)
-        : m_record(record)
-        , m_columns(columns)
+    RowReader(const QStringList &cells, int line, std::vector<TSewerCellProblem> &problems)
+        : m_cells(cells)
+        , m_line(line)
+        , m_problems(problems)
     {
     }
 
-    QString text(Column column) const
-    {
-        const int at = m_columns[column];
-        return at >= 0 && at < m_record.cells.size() ? m_record.cells[at].trimmed() : QString();
-    }
+    QString text(Column column) const { return column < m_cells.size() ? m_cells[column].trimmed() : QString(); }
 
     QString where() const
     {
         const QString id = text(Id);
-        return id.isEmpty() ? QStringLiteral("第%1行").arg(m_record.line)
-                            : QStringLiteral("第%1行（管段%2）").arg(m_record.line).arg(id);
+        return id.isEmpty() ? QStringLiteral("第%1行").arg(m_line) : QStringLiteral("第%1行（管段%2）").arg(m_line).arg(id);
     }
 
-    std::optional<double> number(Column column) const
+    void refuse(Column column, const QString &message) { m_problems.push_back({TSewerField(column), message}); }
+
+    std::optional<double> number(Column column)
     {
         const QString cell = text(column);
         const TSewerColumn &spec = SewerNetworkColumns()[size_t(column)];
         if (cell.isEmpty()) {
             if (spec.required)
-                throw OmbrolexError(QStringLiteral("%1的“%2”是空的。").arg(where(), spec.name));
+                refuse(column, QStringLiteral("%1的“%2”是空的。").arg(where(), spec.name));
             return std::nullopt;
         }
         const std::optional<double> value = TryStrToFloat(cell);
         if (!value)
-            throw OmbrolexError(QStringLiteral("%1的“%2”不是数：%3").arg(where(), spec.name, cell));
+            refuse(column, QStringLiteral("%1的“%2”不是数：%3").arg(where(), spec.name, cell));
         return value;
     }
 
-private:
-    const Record &m_record;
-    const std::array<int, ColumnCount> &m_columns;
-};
-
-TPipeMaterial MaterialOf(const RowReader &row)
-{
-    const QString text = row.text(Material);
-    const QString key = text.toCaseFolded();
-    if (key.isEmpty() || key == QStringLiteral("混凝土") || key == QLatin1String("concrete")
-        || key == QStringLiteral("钢筋混凝土"))
+    TPipeMaterial material()
+    {
+        const QString cell = text(Material);
+        const QString key = cell.toCaseFolded();
+        if (key.isEmpty() || key == QStringLiteral("混凝土") || key == QLatin1String("concrete")
+            || key == QStringLiteral("钢筋混凝土"))
+            return TPipeMaterial::Concrete;
+        if (key == QStringLiteral("塑料") || key == QLatin1String("plastic"))
+            return TPipeMaterial::Plastic;
+        refuse(Material, QStringLiteral("%1的“管材”应为混凝土或塑料：%2").arg(where(), cell));
         return TPipeMaterial::Concrete;
-    if (key == QStringLiteral("塑料") || key == QLatin1String("plastic"))
-        return TPipeMaterial::Plastic;
-    throw OmbrolexError(QStringLiteral("%1的“管材”应为混凝土或塑料：%2").arg(row.where(), text));
-}
+    }
+
+private:
+    const QStringList &m_cells;
+    int m_line;
+    std::vector<TSewerCellProblem> &m_problems;
+};
 
 } // namespace
 
@@ -185,7 +188,7 @@ QString DecodeSewerNetworkText(const QByteArray &bytes)
     return decoded;
 }
 
-std::vector<TSewerSegment> ParseSewerNetworkCsv(const QString &text)
+TSewerNetworkCells SewerNetworkCells(const QString &text)
 {
     std::vector<Record> records = CsvRecords(text);
     std::erase_if(records, IsBlank);
@@ -214,25 +217,63 @@ std::vector<TSewerSegment> ParseSewerNetworkCsv(const QString &text)
                                     .arg(spec.name, spec.alias).arg(header.line));
     }
 
-    std::vector<TSewerSegment> segments;
-    segments.reserve(records.size() - 1);
+    TSewerNetworkCells cells;
     for (size_t r = 1; r < records.size(); ++r) {
-        const RowReader row(records[r], columns);
-        TSewerSegment segment;
-        segment.line = records[r].line;
-        segment.id = row.text(Id);
-        segment.from = row.text(From);
-        segment.to = row.text(To);
-        segment.length = *row.number(Length);
-        segment.area = *row.number(Area);
-        segment.runoffCoefficient = *row.number(Psi);
-        segment.groundFrom = *row.number(GroundFrom);
-        segment.groundTo = *row.number(GroundTo);
-        segment.material = MaterialOf(row);
-        segment.diameter = row.number(Diameter);
-        if (const std::optional<double> permille = row.number(Slope))
-            segment.slope = *permille / 1000;
-        segments.push_back(std::move(segment));
+        QStringList row;
+        for (const int at : columns)
+            row.append(at >= 0 && at < records[r].cells.size() ? records[r].cells[at] : QString());
+        cells.rows.append(row);
+        cells.lines.push_back(records[r].line);
+    }
+    return cells;
+}
+
+int SewerColumnOfHeader(const QString &header)
+{
+    const QString key = HeaderKey(header);
+    for (int k = 0; k < ColumnCount; ++k) {
+        const TSewerColumn &spec = SewerNetworkColumns()[size_t(k)];
+        if (key == HeaderKey(spec.name) || key == HeaderKey(spec.alias))
+            return k;
+    }
+    return -1;
+}
+
+std::optional<TSewerSegment> ReadSewerSegmentCells(const QStringList &cells, int line,
+                                                   std::vector<TSewerCellProblem> &problems)
+{
+    const size_t before = problems.size();
+    RowReader row(cells, line, problems);
+    TSewerSegment segment;
+    segment.line = line;
+    segment.id = row.text(Id);
+    segment.from = row.text(From);
+    segment.to = row.text(To);
+    segment.length = row.number(Length).value_or(0);
+    segment.area = row.number(Area).value_or(0);
+    segment.runoffCoefficient = row.number(Psi).value_or(0);
+    segment.groundFrom = row.number(GroundFrom).value_or(0);
+    segment.groundTo = row.number(GroundTo).value_or(0);
+    segment.material = row.material();
+    segment.diameter = row.number(Diameter);
+    if (const std::optional<double> permille = row.number(Slope))
+        segment.slope = *permille / 1000;
+    if (problems.size() > before)
+        return std::nullopt;
+    return segment;
+}
+
+std::vector<TSewerSegment> ParseSewerNetworkCsv(const QString &text)
+{
+    const TSewerNetworkCells cells = SewerNetworkCells(text);
+    std::vector<TSewerSegment> segments;
+    segments.reserve(size_t(cells.rows.size()));
+    for (qsizetype r = 0; r < cells.rows.size(); ++r) {
+        std::vector<TSewerCellProblem> problems;
+        std::optional<TSewerSegment> segment = ReadSewerSegmentCells(cells.rows[r], cells.lines[size_t(r)], problems);
+        if (!segment)
+            throw OmbrolexError(problems.front().message);
+        segments.push_back(std::move(*segment));
     }
     return segments;
 }
@@ -240,4 +281,49 @@ std::vector<TSewerSegment> ParseSewerNetworkCsv(const QString &text)
 TSewerNetwork ReadSewerNetwork(const QByteArray &bytes)
 {
     return TSewerNetwork(ParseSewerNetworkCsv(DecodeSewerNetworkText(bytes)));
+}
+
+TSewerFileForm SewerFileFormOf(const QByteArray &bytes)
+{
+    TSewerFileForm form;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        form.encoding = TSewerFileForm::Encoding::Utf8WithMark;
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        // The decoder works when its result becomes a string.
+        const QString text = utf8.decode(bytes);
+        form.encoding = utf8.hasError() ? TSewerFileForm::Encoding::Gbk : TSewerFileForm::Encoding::Utf8;
+    }
+    const qsizetype feed = bytes.indexOf('\n');
+    const qsizetype cr = bytes.indexOf('\r');
+    if (cr >= 0 && (feed < 0 || cr < feed))
+        form.lineEnd = cr + 1 == feed ? QStringLiteral("\r\n") : QStringLiteral("\r");
+    else if (feed >= 0)
+        form.lineEnd = QStringLiteral("\n");
+    return form;
+}
+
+QByteArray SewerNetworkFileBytes(const TTextRows &rows, const TSewerFileForm &form)
+{
+    QStringList header;
+    for (const TSewerColumn &column : SewerNetworkColumns())
+        header.append(column.name);
+    TTextRows table{header};
+    table.append(rows);
+    const QString text = CsvText(table, form.lineEnd);
+    switch (form.encoding) {
+    case TSewerFileForm::Encoding::Utf8WithMark:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case TSewerFileForm::Encoding::Utf8:
+        return text.toUtf8();
+    case TSewerFileForm::Encoding::Gbk:
+        break;
+    }
+    QStringEncoder gbk("GBK");
+    if (!gbk.isValid())
+        throw OmbrolexError(QStringLiteral("本程序写不了GBK编码的文件：请另存为UTF-8的CSV。"));
+    const QByteArray bytes = gbk.encode(text);
+    if (gbk.hasError())
+        throw OmbrolexError(QStringLiteral("管网表中有GBK编码表示不了的字符：请另存为UTF-8的CSV。"));
+    return bytes;
 }

@@ -8,6 +8,7 @@
 #include "UnitAbout.h"
 #include "UnitAreaDefine.h"
 #include "UnitMyHint.h"
+#include "SewerDesignWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void parameterHelpShowsItsPicture();
     void aboutShowsTheCatalogue();
     void designStormOpensForTheShownCity();
+    void sewerDesignOpensForTheShownCity_data();
+    void sewerDesignOpensForTheShownCity();
     void stepAtTheLastCityChangesNothing();
     void stepWithoutASelectedCityLoadsTheFirst();
     void walkVisitsEveryCityWithoutAnError();
@@ -156,6 +159,29 @@ void TestAuxiliaryWindows::designStormOpensForTheShownCity()
     QVERIFY(storm->windowTitle().contains(window->Session().loadedCity().city));
     storm->close();
     QTRY_VERIFY(!window->designStormWindow());
+}
+
+void TestAuxiliaryWindows::sewerDesignOpensForTheShownCity_data()
+{
+    QTest::addColumn<bool>("fromPopup");
+    QTest::newRow("from the edit menu") << false;
+    QTest::newRow("from the formula's pop-up menu") << true;
+}
+
+void TestAuxiliaryWindows::sewerDesignOpensForTheShownCity()
+{
+    QFETCH(bool, fromPopup);
+    auto window = start();
+    QVERIFY(window);
+    (fromPopup ? window->PopupSewerDesign : window->Menu_SewerDesign)->trigger();
+    auto *sewer = qobject_cast<TFormSewerDesign *>(window->sewerDesignWindow());
+    QVERIFY(sewer);
+    QVERIFY(sewer->isVisible());
+    QCOMPARE(sewer->windowModality(), Qt::ApplicationModal);
+    QVERIFY(sewer->windowTitle().contains(window->Session().loadedCity().city));
+    QVERIFY(sewer->findChild<QLabel *>(u"LabelCaption"_s)->text().contains(window->Session().loadedCity().city));
+    sewer->close();
+    QTRY_VERIFY(!window->sewerDesignWindow());
 }
 
 void TestAuxiliaryWindows::stepAtTheLastCityChangesNothing()

@@ -1,0 +1,18 @@
+// A chart view as a picture file: PNG at a fixed scale, SVG at its size.
+//
+// The PNG is rendered into an image of the view's size times the scale,
+// with that scale as the image's device pixel ratio; the painter works in
+// the view's own pixels, so the ratio is applied once and the whole chart,
+// title included, fills the picture whatever the screen's ratio.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+class QChartView;
+
+QImage ChartImage(QChartView *view, qreal scale);
+// Raises OmbrolexError when the image cannot be encoded.
+QByteArray ChartPngBytes(QChartView *view, qreal scale = 2);
+QByteArray ChartSvgBytes(QChartView *view, const QString &title);

@@ -1,0 +1,425 @@
+// The storm sewer design window driven offscreen with 北京's formula from the
+// shipped catalogue: what is typed or pasted designs to the core's numbers,
+// a wrong cell is marked with the core's message while the rest designs, a
+// network file saved is the file opened, the profile draws the table's
+// levels, the pictures hold the whole chart, and the inputs are remembered.
+
+#include "NumberFormat.h"
+#include "SewerDesignTable.h"
+#include "SewerDesignWindow.h"
+#include "SewerNetworkFile.h"
+#include "SewerNetworkModel.h"
+#include "SewerNetworkTable.h"
+#include "SewerParameterInputs.h"
+#include "SewerProfileView.h"
+#include "SewerResultModel.h"
+#include "SewerSession.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPainter>
+#include <QStringEncoder>
+#include <QSvgRenderer>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+class TestSewerDesignWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void typedChainDesignsAsTheCore();
+    void pastedBlock_data();
+    void pastedBlock();
+    void wrongCellMarkedRestDesigns();
+    void networkFileRoundTrip_data();
+    void networkFileRoundTrip();
+    void profileHoldsTheTableLevels();
+    void pngHoldsTheWholeChart();
+    void svgHoldsTheWholeChart();
+    void tableExports();
+    void exportsRefusedWhileRowsAreLeftOut();
+    void inputsAndFileRemembered();
+
+private:
+    std::unique_ptr<TFormSewerDesign> newWindow();
+    void type(int row, int column, const QString &text);
+    // The core's table of the window's rows and parameters.
+    TTextRows coreRows() const;
+    QString saveThrough(const std::function<void()> &click, const QString &name);
+    QByteArray bytesOf(const QString &path) const;
+    void openExample();
+
+    std::unique_ptr<SewerSession> m_session;
+    TIntensityAt m_intensityAt;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<TFormSewerDesign> m_window;
+    QStringList m_errors;
+    QString m_nextSave;
+};
+
+namespace {
+
+const TDesignStormCaption Caption{QStringLiteral("北京 北京"), QStringLiteral("1：q=2001(1+0.811lgP)/(t+8)^0.711")};
+const QString Example = QStringLiteral(OMBROLEX_SOURCE_DIR "/docs/sewer-example.csv");
+
+QStringList Chain(int i)
+{
+    const QStringList rows[] = {
+        {"Y1", "J1", "J2", "120", "1.2", "0.65", "46.2", "45.95"},
+        {"Y2", "J2", "J3", "110", "0.95", "0.7", "45.95", "45.7"},
+        {"Y3", "J3", "O1", "130", "1.1", "0.6", "45.7", "45.52"},
+    };
+    return rows[i];
+}
+
+} // namespace
+
+void TestSewerDesignWindow::init()
+{
+    m_session = std::make_unique<SewerSession>();
+    m_intensityAt = m_session->intensityAt(QStringLiteral("北京"), QStringLiteral("北京"));
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_errors.clear();
+    m_window = newWindow();
+}
+
+void TestSewerDesignWindow::cleanup()
+{
+    m_window.reset();
+    m_session.reset();
+}
+
+std::unique_ptr<TFormSewerDesign> TestSewerDesignWindow::newWindow()
+{
+    auto window = std::make_unique<TFormSewerDesign>(m_intensityAt, Caption, m_folder->filePath("options.ini"));
+    window->files().setErrorSink([this](QWidget *, const QString &message) { m_errors.append(message); });
+    window->files().setSaveFileHook([this](QWidget *, const QString &, const QString &, const QString &) { return m_nextSave; });
+    window->files().setOpenFileHook([](QWidget *, const QString &, const QString &, const QString &) { return Example; });
+    window->show();
+    return window;
+}
+
+void TestSewerDesignWindow::type(int row, int column, const QString &text)
+{
+    QTableView *table = m_window->networkTable();
+    const QModelIndex index = m_window->networkModel()->index(row, column);
+    table->setCurrentIndex(index);
+    table->edit(index);
+    auto *editor = qobject_cast<QLineEdit *>(table->indexWidget(index) ? table->indexWidget(index) : QApplication::focusWidget());
+    QVERIFY2(editor, "no cell editor opened");
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits what was typed on the next turn of the event loop.
+    QCoreApplication::processEvents();
+}
+
+TTextRows TestSewerDesignWindow::coreRows() const
+{
+    const TSewerTableReading reading = ReadSewerNetworkTable(m_window->networkModel()->rows());
+    const TSewerDesign design = DesignSewerNetwork(*reading.network, m_intensityAt, m_window->parameterInputs()->parameters());
+    return SewerDesignRows(design);
+}
+
+QString TestSewerDesignWindow::saveThrough(const std::function<void()> &click, const QString &name)
+{
+    m_nextSave = m_folder->filePath(name);
+    click();
+    return m_nextSave;
+}
+
+QByteArray TestSewerDesignWindow::bytesOf(const QString &path) const
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestSewerDesignWindow::openExample()
+{
+    m_window->ButtonOpenClick();
+    QCOMPARE(m_window->networkFile(), Example);
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestSewerDesignWindow::typedChainDesignsAsTheCore()
+{
+    m_window->parameterInputs()->edit(0)->setText(QStringLiteral("3"));
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 8; ++c)
+            type(r, c, Chain(r)[c]);
+    }
+    QCOMPARE(m_window->networkModel()->rows()[1].mid(0, 8), Chain(1));
+    const TTextRows expected = coreRows();
+    QCOMPARE(m_window->resultModel()->rowCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        QCOMPARE(m_window->resultModel()->rowCells(r), expected[r + 1]);
+    // The manual's example: Y1 at P=3 is 600 mm carrying 277.27 L/s.
+    QCOMPARE(m_window->resultModel()->rowCells(0)[10], QStringLiteral("277.27"));
+    QCOMPARE(m_window->resultModel()->rowCells(0)[11], QStringLiteral("600"));
+    QCOMPARE(m_window->statusLabel()->text(), QStringLiteral("已计算3个管段。"));
+}
+
+void TestSewerDesignWindow::pastedBlock_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+
+    const QString cells = Chain(0).join('\t') + "\r\n" + Chain(1).join('\t') + "\r\n" + Chain(2).join('\t') + "\r\n";
+    QTest::newRow("cells from a spreadsheet at the first cell") << cells << 0 << 0;
+    QStringList shifted;
+    for (int r = 0; r < 3; ++r)
+        shifted.append(Chain(r).mid(1).join('\t'));
+    QTest::newRow("a block from the second column, past the rows there are") << shifted.join('\n') << 3 << 1;
+    QTest::newRow("a header row in another order with an unnamed column")
+        << QStringLiteral("终点\t管段\t\t起点\t管长(m)\t汇水面积（hm²）\t径流系数\t起点地面标高(m)\t终点地面标高(m)\n"
+                          "J2\tY1\tx\tJ1\t120\t1.2\t0.65\t46.2\t45.95\n"
+                          "J3\tY2\tx\tJ2\t110\t0.95\t0.7\t45.95\t45.7\n"
+                          "O1\tY3\tx\tJ3\t130\t1.1\t0.6\t45.7\t45.52\n")
+        << 0 << 0;
+}
+
+void TestSewerDesignWindow::pastedBlock()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QApplication::clipboard()->setText(clipboard);
+    m_window->networkTable()->setCurrentIndex(m_window->networkModel()->index(row, column));
+    m_window->pasteClipboard();
+    for (int r = 0; r < 3 && column > 0; ++r)
+        type(row + r, 0, Chain(r)[0]);
+
+    const TTextRows &rows = m_window->networkModel()->rows();
+    QCOMPARE(rows.size(), qsizetype(std::max(5, row + 3)));
+    for (int r = 0; r < 3; ++r)
+        QCOMPARE(rows[row + r].mid(0, 8), Chain(r));
+    QVERIFY(m_errors.isEmpty());
+    const TTextRows expected = coreRows();
+    QCOMPARE(m_window->resultModel()->rowCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        QCOMPARE(m_window->resultModel()->rowCells(r), expected[r + 1]);
+}
+
+void TestSewerDesignWindow::wrongCellMarkedRestDesigns()
+{
+    openExample();
+    // Y9 (row 9) drains through Y10 into J5; the main line above J5 still designs.
+    type(8, 4, QStringLiteral("0.7S"));
+    TSewerNetworkModel *model = m_window->networkModel();
+    const QString message = QStringLiteral("第9行（管段Y9）的“汇水面积(hm2)”不是数：0.7S");
+    QCOMPARE(model->problemAt(8, 4), message);
+    QCOMPARE(model->data(model->index(8, 4), Qt::ToolTipRole).toString(), message);
+    QVERIFY(model->data(model->index(8, 4), Qt::BackgroundRole).isValid());
+    QVERIFY(!model->data(model->index(8, 3), Qt::BackgroundRole).isValid());
+    QCOMPARE(model->rows()[8][4], QStringLiteral("0.7S"));
+
+    TSewerResultModel *result = m_window->resultModel();
+    QCOMPARE(result->rowCount(), 10);
+    QCOMPARE(result->rowKind(8), TSewerResultModel::RowKind::LeftOut);
+    QCOMPARE(result->rowCells(8).back(), message);
+    QCOMPARE(result->rowCells(9).back(), QStringLiteral("上游管段Y9有误，本段未计算"));
+    // Y4 ends at J5 and designs; Y5 below J5 would miss Y9's flow and does not.
+    QCOMPARE(result->rowKind(3), TSewerResultModel::RowKind::Designed);
+    QCOMPARE(result->rowCells(4).back(), QStringLiteral("上游管段Y10未计算，本段也未计算"));
+    QCOMPARE(result->rowCells(0), coreRows()[1]);
+    QVERIFY(m_window->statusLabel()->text().contains(QStringLiteral("第5、6、9、10行有误或在有误管段的下游")));
+
+    type(8, 4, QStringLiteral("0.75"));
+    QCOMPARE(model->problemAt(8, 4), QString());
+    QCOMPARE(result->rowCells(9), coreRows()[10]);
+}
+
+void TestSewerDesignWindow::networkFileRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QFile file(Example);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray example = file.readAll();
+    QTest::newRow("the example as shipped") << example;
+    QStringEncoder gbk("GBK");
+    QTest::newRow("GBK with CR LF")
+        << QByteArray(gbk.encode(QString::fromUtf8(example.mid(3)).replace(u'\n', QStringLiteral("\r\n"))));
+}
+
+void TestSewerDesignWindow::networkFileRoundTrip()
+{
+    QFETCH(QByteArray, bytes);
+    const QString opened = m_folder->filePath(QStringLiteral("管网.csv"));
+    QFile file(opened);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    m_window->openNetworkFile(opened);
+    QCOMPARE(m_window->resultModel()->rowCount(), 10);
+    const QString saved = saveThrough([this] { m_window->ButtonSaveAsClick(); }, QStringLiteral("另存.csv"));
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(bytesOf(saved), bytes);
+}
+
+void TestSewerDesignWindow::profileHoldsTheTableLevels()
+{
+    openExample();
+    QCOMPARE(m_window->profileHeads()->currentData().toString(), QStringLiteral("J1"));
+    TSewerProfileView *view = m_window->profileView();
+    // The longest path J1 → O1 runs through the rows of Y1 … Y6.
+    const QList<QPointF> ground = view->groundSeries()->points();
+    const QList<QPointF> invert = view->invertSeries()->points();
+    const QList<QPointF> crown = view->crownSeries()->points();
+    QCOMPARE(ground.size(), 7);
+    QCOMPARE(invert.size(), 12);
+    // As the table prints: three decimals, half up.
+    const auto text = [](double value) {
+        return QString::number(std::copysign(RoundHalfUp(3, std::fabs(value)), value), 'f', 3);
+    };
+    double chainage = 0;
+    for (int s = 0; s < 6; ++s) {
+        const QStringList row = m_window->resultModel()->rowCells(s);
+        QCOMPARE(ground[s].x(), chainage);
+        QCOMPARE(text(ground[s].y()), row[15]);
+        QCOMPARE(text(ground[s + 1].y()), row[16]);
+        QCOMPARE(text(invert[2 * s].y()), row[17]);
+        QCOMPARE(text(invert[2 * s + 1].y()), row[18]);
+        QCOMPARE(text(crown[2 * s + 1].y() - invert[2 * s + 1].y()), text(row[11].toDouble() / 1000));
+        QVERIFY(view->labelTexts().contains(QStringLiteral("DN%1\ni=%2‰\nL=%3m").arg(row[11], row[12], row[3])));
+        chainage += row[3].toDouble();
+    }
+    QVERIFY(view->labelTexts().contains(QStringLiteral("O1\n44.900")));
+
+    m_window->profileHeads()->setCurrentIndex(m_window->profileHeads()->findData(QStringLiteral("J9")));
+    QCOMPARE(view->groundSeries()->count(), 5);
+    QCOMPARE(view->groundSeries()->points().last().x(), 95.0 + 105 + 140 + 90);
+}
+
+void TestSewerDesignWindow::pngHoldsTheWholeChart()
+{
+    openExample();
+    TSewerProfileView *view = m_window->profileView();
+    const QString path = saveThrough([this] { m_window->ButtonExportPngClick(); }, QStringLiteral("profile.png"));
+    QVERIFY(m_errors.isEmpty());
+    const QImage image(path);
+    QCOMPARE(image.size(), view->viewport()->size() * 2);
+
+    // The title is centred over the picture and as wide as its text: the
+    // whole chart is drawn once at twice the size, not its corner blown up.
+    const int band = int(view->chart()->plotArea().top() * 2) - 40;
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < band; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    const double expected = QFontMetricsF(view->chart()->titleFont()).horizontalAdvance(view->chart()->title()) * 2;
+    QVERIFY2(right > left, "no title in the picture");
+    QVERIFY2(std::abs((right - left) - expected) < expected * 0.08,
+             qPrintable(QStringLiteral("title %1 px wide, its text %2").arg(right - left).arg(expected)));
+    QVERIFY(std::abs((left + right) / 2.0 - image.width() / 2.0) < image.width() * 0.03);
+}
+
+void TestSewerDesignWindow::svgHoldsTheWholeChart()
+{
+    openExample();
+    TSewerProfileView *view = m_window->profileView();
+    const QString path = saveThrough([this] { m_window->ButtonExportSvgClick(); }, QStringLiteral("profile.svg"));
+    QVERIFY(m_errors.isEmpty());
+    QSvgRenderer svg(path);
+    QVERIFY(svg.isValid());
+    QCOMPARE(svg.viewBox(), QRect(QPoint(0, 0), view->viewport()->size()));
+    // Exported from the table's tab: the chart is laid out first, not drawn at a hidden widget's size.
+    QVERIFY(svg.viewBox().width() >= view->minimumWidth());
+    QVERIFY(QString::fromUtf8(bytesOf(path)).contains(view->chart()->title()));
+
+    // Drawn, it reaches from side to side and from the title to the legend.
+    QImage image(svg.viewBox().size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    svg.render(&painter);
+    painter.end();
+    QRect drawn;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 160)
+                drawn |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY2(drawn.left() < image.width() * 0.1 && drawn.right() > image.width() * 0.9
+                 && drawn.top() < image.height() * 0.15 && drawn.bottom() > image.height() * 0.75,
+             qPrintable(QStringLiteral("drawn %1×%2 of %3×%4").arg(drawn.width()).arg(drawn.height()).arg(image.width()).arg(image.height())));
+}
+
+void TestSewerDesignWindow::tableExports()
+{
+    openExample();
+    const TSewerTableReading reading = ReadSewerNetworkTable(m_window->networkModel()->rows());
+    const TTextRows table = CaptionedSewerDesignRows(*m_window->design(), Caption);
+
+    m_window->ButtonCopyClick();
+    QCOMPARE(QApplication::clipboard()->text(), TabSeparatedText(table));
+    QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("管段\t起点\t终点\t管长(m)")));
+
+    const QString csv = saveThrough([this] { m_window->ButtonExportCsvClick(); }, QStringLiteral("table.csv"));
+    QCOMPARE(bytesOf(csv), CsvFileBytes(table));
+    QVERIFY(bytesOf(csv).startsWith("\xEF\xBB\xBF") && bytesOf(csv).contains("\r\n"));
+
+    const QString swmm = saveThrough([this] { m_window->ButtonSaveSwmmClick(); }, QStringLiteral("net.inp"));
+    const QString input = QString::fromUtf8(bytesOf(swmm));
+    QVERIFY(input.contains(QStringLiteral("[CONDUITS]")));
+    QVERIFY(input.contains(QStringLiteral("\r\nY10 ")));
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestSewerDesignWindow::exportsRefusedWhileRowsAreLeftOut()
+{
+    openExample();
+    type(0, 3, QStringLiteral("-120"));
+    m_nextSave = m_folder->filePath(QStringLiteral("never.csv"));
+    m_window->ButtonExportCsvClick();
+    m_window->ButtonSaveSwmmClick();
+    QCOMPARE(m_errors.size(), 2);
+    QCOMPARE(m_errors.first(), QStringLiteral("管网表第1、2、3、4、5、6行有误或在有误管段的下游，没有计算：请先改正标红的格子再导出。"));
+    QVERIFY(!QFile::exists(m_nextSave));
+    QCOMPARE(m_window->networkModel()->problemAt(0, 3), QStringLiteral("管段Y1（第1行）的管长应大于0，现为-120m。"));
+}
+
+void TestSewerDesignWindow::inputsAndFileRemembered()
+{
+    openExample();
+    m_window->parameterInputs()->edit(0)->setText(QStringLiteral("5"));
+    m_window->parameterInputs()->edit(4)->setText(QStringLiteral("1.0"));
+    m_window->close();
+    QVERIFY(m_errors.isEmpty());
+    m_window.reset();
+
+    m_window = newWindow();
+    QCOMPARE(m_window->networkFile(), Example);
+    QCOMPARE(m_window->parameterInputs()->edit(0)->text(), QStringLiteral("5"));
+    QCOMPARE(m_window->parameterInputs()->edit(4)->text(), QStringLiteral("1.0"));
+    QCOMPARE(m_window->design()->parameters.period, 5.0);
+    QCOMPARE(m_window->design()->parameters.minimumCover, 1.0);
+    QCOMPARE(m_window->resultModel()->rowCount(), 10);
+    const QString ini = QString::fromUtf8(bytesOf(m_folder->filePath("options.ini")));
+    QVERIFY(ini.contains(QStringLiteral("[SewerDesign]")));
+}
+
+QTEST_MAIN(TestSewerDesignWindow)
+#include "tst_sewerdesignwindow.moc"
