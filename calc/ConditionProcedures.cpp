@@ -196,8 +196,12 @@ double EvaluateParameterAt(const QString &parameter, double period, double durat
 
 QString ParameterProblem(const QString &parameter)
 {
+    // A sign in front (b = -2) is read by the formula as "t-2"; the
+    // evaluator itself takes no leading sign.
+    const QString trimmed = parameter.trimmed();
+    const bool signed_ = trimmed.startsWith(QLatin1Char('-')) || trimmed.startsWith(QLatin1Char('+'));
     try {
-        EvaluateParameterAt(parameter, 2, 10);
+        EvaluateParameterAt(signed_ ? QLatin1Char('0') + trimmed : trimmed, 2, 10);
     } catch (const OmbrolexError &error) {
         return error.message();
     }

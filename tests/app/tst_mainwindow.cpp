@@ -9,6 +9,7 @@
 #include "MessageBoxes.h"
 #include "OmbrolexApplication.h"
 #include "UnitStormCalc.h"
+#include "InputFields.h"
 #include "IniFile.h"
 #include "support/CatalogueFixture.h"
 #include "support/WidgetItems.h"
@@ -805,18 +806,25 @@ void TestMainWindow::releaseWithoutPressDoesNotRecalculate()
 
 void TestMainWindow::intermediateValueShowsItsErrorInTheReport()
 {
-    auto window = startAt(u"甲市"_s);
-    QVERIFY(window); // 2001(1+0.811lgP)
-    window->EditRepeatYear->clear();
-    window->EditRepeatYear->setFocus();
-    // On the way to 0.5, P = 0 has no logarithm: no box opens.
-    QTest::keyClick(window->EditRepeatYear, Qt::Key_0);
+    // A formula whose t + b is not above zero for t up to 5.
+    writeCustomFile({u"50001|测试省|负b市|4369|2001|0.811||-5|0.711"_s});
+    auto window = startAt(u"负b市"_s);
+    QVERIFY(window);
+    window->EditStormTime->clear();
+    window->EditStormTime->setFocus();
+    // On the way to 15, t = 1 gives t + b below zero: no box opens.
+    QTest::keyClick(window->EditStormTime, Qt::Key_1);
     QVERIFY(m_errors.isEmpty());
-    QVERIFY(window->Memo_Result->toPlainText().startsWith(u"出错："_s));
-    QCOMPARE(window->focusWidget(), window->EditRepeatYear);
-    QTest::keyClicks(window->EditRepeatYear, u".5"_s);
-    QCOMPARE(window->EditRepeatYear->text(), u"0.5"_s);
+    QVERIFY(window->Memo_Result->toPlainText().startsWith(u"出错：公式在P=2、t=1时分母(t+b)不大于0"_s));
+    QCOMPARE(window->focusWidget(), window->EditStormTime);
+    QTest::keyClicks(window->EditStormTime, u"5"_s);
+    QCOMPARE(window->EditStormTime->text(), u"15"_s);
     QVERIFY(window->Memo_Result->toPlainText().contains(u"暴雨强度q = "_s));
+    // P = 0 is no number the calculation takes: the balloon says why.
+    window->EditRepeatYear->setText(u"0"_s);
+    window->Recalculate();
+    QVERIFY(window->BalloonHint1->isVisible());
+    QCOMPARE(window->BalloonHint1->text(), InputFieldErrorText(0, u"0"));
 }
 
 void TestMainWindow::qtTextsAreChinese_data()

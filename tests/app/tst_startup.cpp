@@ -480,8 +480,8 @@ void TestStartup::customFileThatDoesNotLoadLeavesTheCatalogue()
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().caption, u"错误"_s);
     QCOMPARE(m_messages.first().text,
-             u"出错：自定义公式文件“%1”第3行不是有效的GBK文字，无法读取。没有字节顺序标记（BOM）的文件按GBK读取；"
-             u"请把文件另存为ANSI或带BOM的UTF-8编码，再重新启动程序。"_s.arg(QDir::toNativeSeparators(paths.CustomFormulaPath)));
+             u"出错：自定义公式文件“%1”第3行不是有效的GBK文字，无法读取。没有字节顺序标记（BOM）又不是有效UTF-8的文件按GBK读取；"
+             u"请把文件另存为ANSI或UTF-8编码，再重新启动程序。"_s.arg(QDir::toNativeSeparators(paths.CustomFormulaPath)));
     QCOMPARE(window.windowTitle(), u"霁川衡流(Ver1.10) [自定义公式文件有误，未载入]"_s);
     QCOMPARE(window.ListBoxProvince->count(), 4);
     QVERIFY(window.ListBoxProvince->findItems(u"湖南"_s, Qt::MatchExactly).isEmpty());

@@ -137,20 +137,26 @@ void TestStormCalcPresenter::unreadableInputNamesItsBox()
     m_presenter->recalculate();
     QCOMPARE(m_presenter->wrongInput(), std::nullopt);
     QVERIFY(m_presenter->outcome().numbers);
+    // P = 0 is named too, before any calculation.
+    m_presenter->setInputText(0, u"0"_s);
+    m_presenter->recalculate();
+    QCOMPARE(m_presenter->wrongInput(), std::optional<int>(0));
 }
 
 void TestStormCalcPresenter::failureWhileTypingIsReported()
 {
-    // P = 0 on the way to 0.5: lg 0 does not calculate.
-    m_presenter->setInputText(0, u"0"_s);
+    // t = 1 on the way to 15, with b = -5: t + b is not above zero.
+    m_presenter->storeFormula(QString(), {u"四川"_s, u"负b市"_s, 4369, u"2001"_s, u"0.811"_s, {}, u"-5"_s, u"0.711"_s});
+    m_presenter->setInputText(1, u"1"_s);
     m_presenter->recalculate(true);
-    QVERIFY(m_presenter->report().startsWith(u"出错："_s));
+    QVERIFY(m_presenter->report().startsWith(u"出错：公式在P=2、t=1时分母(t+b)不大于0"_s));
     QVERIFY(m_presenter->outcome().error);
 }
 
 void TestStormCalcPresenter::failureOtherwiseIsRaised()
 {
-    m_presenter->setInputText(0, u"0"_s);
+    m_presenter->storeFormula(QString(), {u"四川"_s, u"负b市"_s, 4369, u"2001"_s, u"0.811"_s, {}, u"-5"_s, u"0.711"_s});
+    m_presenter->setInputText(1, u"1"_s);
     QVERIFY_THROWS_EXCEPTION(OmbrolexError, m_presenter->recalculate());
     QCOMPARE(m_presenter->report(), QString());
 }
