@@ -103,7 +103,11 @@ std::array<QLineEdit *, 5> TFormStormCalc::inputBoxes() const
 void TFormStormCalc::showOutcome()
 {
     const TCalculationOutcome &outcome = m_presenter.outcome();
-    PanelFormula->showFormulaState();
+    // Nothing selected: no formula of another place stays in view.
+    if (m_presenter.city().isEmpty())
+        PanelFormula->showMessage(QString());
+    else
+        PanelFormula->showFormulaState();
     if (outcome.composed)
         PanelFormula->showFormula(*outcome.composed);
     if (outcome.panelMessage)

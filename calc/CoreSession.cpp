@@ -68,7 +68,11 @@ bool TCoreSession::removeTemporaryCatalogue()
 
 QStringList TCoreSession::provinceNames() const
 {
-    return m_navigator.provinceNames(m_catalogueProvinces);
+    // A province whose every formula the user hid or deleted has nothing to
+    // show: it is not listed.
+    QStringList names = m_navigator.provinceNames(m_catalogueProvinces);
+    names.removeIf([this](const QString &province) { return m_navigator.cityNames(province).isEmpty(); });
+    return names;
 }
 
 QStringList TCoreSession::cityNames(const QString &province) const

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void storedFormulaIsShownWithTheInputsKept();
     void deletedFormulaLeavesTheScreen();
     void emptiedProvinceShowsNothingOfAnother();
+    void hidingEveryFormulaOfAProvinceUnlistsIt();
     void anotherWindowsChangeIsPickedUp();
     void restoreFallsBackToTheFirstRow_data();
     void restoreFallsBackToTheFirstRow();
@@ -216,6 +217,18 @@ void TestStormCalcPresenter::emptiedProvinceShowsNothingOfAnother()
     QCOMPARE(m_presenter->city(), m_presenter->cities().first());
     QVERIFY(m_presenter->currentFormula());
     QCOMPARE(m_presenter->currentFormula()->A_显示公式, m_presenter->outcome().formula->A_显示公式);
+}
+
+void TestStormCalcPresenter::hidingEveryFormulaOfAProvinceUnlistsIt()
+{
+    showCity(u"北京"_s, u"北京"_s);
+    m_presenter->deleteCurrentFormula();
+    m_presenter->deleteCurrentFormula();
+    QCOMPARE(m_session->customLines().hiddenIds(), (QStringList{u"1"_s, u"2"_s}));
+    QCOMPARE(m_presenter->provinces(), QStringList{ProcedureProvince});
+    // The province left is shown as if clicked.
+    QCOMPARE(m_presenter->province(), ProcedureProvince);
+    QCOMPARE(m_presenter->city(), m_presenter->cities().first());
 }
 
 void TestStormCalcPresenter::anotherWindowsChangeIsPickedUp()
