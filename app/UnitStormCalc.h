@@ -205,6 +205,11 @@ private:
     void showOutcome();
     // The five numbers as the boxes read, or none when one does not.
     std::optional<TInputData> currentInputs() const;
+    // The inputs of the shown city for the tools that take q from it; a box
+    // that does not read counts with its initial text.
+    TInputData inputsOfShownCity() const;
+    // Opens a tool window modally over this one; it deletes itself on close.
+    void showToolWindow(QWidget *window);
     SaveDialogResult runSaveDialog(const QString &suggestedName, int type);
     void buildControls();
     void buildMenu();

@@ -89,32 +89,42 @@ void TFormStormCalc::Menu_CheckUpdateClick()
     ShowUpdateWindow(this, QString::fromUtf8(BuildConfig::UpdateUrl), TUpdateSetup::forProgram(m_paths.AppDir));
 }
 
-void TFormStormCalc::DesignStormClick()
+TInputData TFormStormCalc::inputsOfShownCity() const
 {
-    const TCoreSession::LoadedCity &city = m_session.loadedCity();
-    if (city.city.isEmpty())
-        return;
     // The window's own k, F and ψ do not change q; a wrong one is no reason
-    // to refuse the tables.
+    // to refuse the tools that take q from here.
     TInputData inputs;
     std::array<QString, 5> texts;
     const std::array<QLineEdit *, 5> boxes = inputBoxes();
     for (size_t i = 0; i < boxes.size(); ++i)
         texts[i] = ReadInputValue(boxes[i]->text()) ? boxes[i]->text() : InputFields()[i].initialText;
     ReadInputs(texts, inputs);
-    inputs.Province = city.province;
-    inputs.City = city.city;
+    inputs.Province = m_session.loadedCity().province;
+    inputs.City = m_session.loadedCity().city;
+    return inputs;
+}
 
-    const int item = ComboBoxFormulaInCity->currentIndex();
+void TFormStormCalc::showToolWindow(QWidget *window)
+{
     // Modal: its numbers come from the city the main window shows, which
     // must not change while it is open.
-    auto *window = new TFormDesignStorm(IntensityFromSession(m_session, inputs, item),
-                                        m_session.designStormCaption(inputs, item),
-                                        m_session.checkValues(city.province, city.city), this);
     window->setWindowFlag(Qt::Window);
     window->setWindowModality(Qt::ApplicationModal);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+}
+
+void TFormStormCalc::DesignStormClick()
+{
+    const TCoreSession::LoadedCity &city = m_session.loadedCity();
+    if (city.city.isEmpty())
+        return;
+    const TInputData inputs = inputsOfShownCity();
+    const int item = ComboBoxFormulaInCity->currentIndex();
+    auto *window = new TFormDesignStorm(IntensityFromSession(m_session, inputs, item),
+                                        m_session.designStormCaption(inputs, item),
+                                        m_session.checkValues(city.province, city.city), this);
+    showToolWindow(window);
     m_designStorm = window;
 }
 

@@ -35,3 +35,6 @@ if(NOT WIN32)
         ")
     endforeach()
 endif()
+
+# The licence, where Debian looks for a package's terms.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/ombrolex RENAME copyright)

@@ -1,6 +1,7 @@
 #include "CalcDesignStorm.h"
 
 #include "CalcExit.h"
+#include "SessionIntensity.h"
 #include "CalcOutputFile.h"
 #include "DesignStormWorkbook.h"
 #include "CheckComparison.h"
@@ -17,58 +18,6 @@
 #include <algorithm>
 
 namespace {
-
-// q as the window's design-storm tools get it, and what happened on the way:
-// whether anything was asked at all (the hyetograph checks its request
-// first) and whether a (P, t) had no formula. An error names the custom
-// file's line of a user's formula, as the calculation's own report does.
-class SessionIntensity
-{
-public:
-    SessionIntensity(TCalcSession &session, const TInputData &inputs, int selectedItem)
-        : m_session(session)
-        , m_inputs(inputs)
-        , m_selectedItem(selectedItem)
-        , m_intensityAt(IntensityFromSession(session.core(), inputs, selectedItem))
-    {
-    }
-
-    TIntensityAt function()
-    {
-        return [this](double period, double duration) -> std::optional<double> {
-            m_asked = true;
-            std::optional<double> q;
-            try {
-                q = m_intensityAt(period, duration);
-            } catch (const OmbrolexError &error) {
-                throw OmbrolexError(errorAt(period, duration, error.message()));
-            }
-            if (!q)
-                m_missing = true;
-            return q;
-        };
-    }
-    bool asked() const { return m_asked; }
-    bool missing() const { return m_missing; }
-
-private:
-    // The failed calculation again, for the formula it used.
-    QString errorAt(double period, double duration, const QString &message)
-    {
-        TInputData input = m_inputs;
-        input.A_重现期 = period;
-        input.A_降雨历时 = duration;
-        const QString text = m_session.errorText(m_session.core().calculate(input, m_selectedItem));
-        return text.isEmpty() ? message : text;
-    }
-
-    TCalcSession &m_session;
-    TInputData m_inputs;
-    int m_selectedItem;
-    TIntensityAt m_intensityAt;
-    bool m_asked = false;
-    bool m_missing = false;
-};
 
 [[noreturn]] void CalculationFailed(const OmbrolexError &error)
 {
@@ -91,7 +40,7 @@ TDesignStormCaption Caption(TCalcSession &session, const TCalcRequest &request, 
 void WriteIntensityTable(TCalcSession &session, const TCalcRequest &request, const TInputData &inputs,
                          QTextStream &out)
 {
-    SessionIntensity intensity(session, inputs, request.formulaNumber - 1);
+    TSessionIntensity intensity(session, inputs, request.formulaNumber - 1);
     const auto anyValue = [](const TIntensityTable &table) {
         return std::any_of(table.intensities.begin(), table.intensities.end(), [](const auto &row) {
             return std::any_of(row.begin(), row.end(), [](const std::optional<double> &q) { return q.has_value(); });
@@ -143,7 +92,7 @@ void WriteIntensityTable(TCalcSession &session, const TCalcRequest &request, con
 void WriteHyetograph(TCalcSession &session, const TCalcRequest &request, const TInputData &inputs,
                      QTextStream &out)
 {
-    SessionIntensity intensity(session, inputs, request.formulaNumber - 1);
+    TSessionIntensity intensity(session, inputs, request.formulaNumber - 1);
     const THyetographRequest storm{inputs.A_重现期, request.stormDuration, request.step, request.peakPosition,
                                    Caption(session, request, inputs).conversion};
     THyetograph hyetograph;
@@ -191,7 +140,7 @@ void WriteHyetograph(TCalcSession &session, const TCalcRequest &request, const T
 void WriteCheckComparison(TCalcSession &session, const TCalcRequest &request, const TInputData &inputs,
                           QTextStream &out)
 {
-    SessionIntensity intensity(session, inputs, request.formulaNumber - 1);
+    TSessionIntensity intensity(session, inputs, request.formulaNumber - 1);
     const std::vector<TFormulaDatabase::CheckValue> checks =
         session.core().checkValues(request.province, request.city);
     std::vector<TCheckComparison> comparisons;

@@ -1,6 +1,7 @@
 #include "CalcSewer.h"
 
 #include "CalcExit.h"
+#include "SessionIntensity.h"
 #include "ChicagoHyetograph.h"
 #include "IntensityAt.h"
 #include "OmbrolexError.h"
@@ -35,52 +36,7 @@ TSewerNetwork ReadNetwork(const TSewerRequest &request)
     }
 }
 
-// q through the session as the design-storm options get it, remembering
-// whether some t had no formula; an error of a user's formula names its line
-// in the custom file.
-class TrackedIntensity
-{
-public:
-    TrackedIntensity(TCalcSession &session, const TInputData &inputs, int selectedItem)
-        : m_session(session)
-        , m_inputs(inputs)
-        , m_selectedItem(selectedItem)
-        , m_intensityAt(IntensityFromSession(session.core(), inputs, selectedItem))
-    {
-    }
-
-    TIntensityAt function()
-    {
-        return [this](double period, double duration) -> std::optional<double> {
-            m_asked = true;
-            std::optional<double> q;
-            try {
-                q = m_intensityAt(period, duration);
-            } catch (const OmbrolexError &error) {
-                TInputData input = m_inputs;
-                input.A_重现期 = period;
-                input.A_降雨历时 = duration;
-                const QString text = m_session.errorText(m_session.core().calculate(input, m_selectedItem));
-                throw OmbrolexError(text.isEmpty() ? error.message() : text);
-            }
-            if (!q)
-                m_missing = true;
-            return q;
-        };
-    }
-    bool asked() const { return m_asked; }
-    bool missing() const { return m_missing; }
-
-private:
-    TCalcSession &m_session;
-    TInputData m_inputs;
-    int m_selectedItem;
-    TIntensityAt m_intensityAt;
-    bool m_asked = false;
-    bool m_missing = false;
-};
-
-[[noreturn]] void Failed(const TrackedIntensity &intensity, const OmbrolexError &error)
+[[noreturn]] void Failed(const TSessionIntensity &intensity, const OmbrolexError &error)
 {
     if (intensity.missing())
         throw TCalcFailure{CalcExit::NoFormula, error.message()};
@@ -112,7 +68,7 @@ void WriteSewerDesign(TCalcSession &session, const TCalcRequest &request, const 
     }
     const TSewerNetwork network = ReadNetwork(request.sewer);
 
-    TrackedIntensity intensity(session, inputs, request.formulaNumber - 1);
+    TSessionIntensity intensity(session, inputs, request.formulaNumber - 1);
     TSewerDesign design;
     try {
         design = DesignSewerNetwork(network, intensity.function(), parameters);
@@ -129,7 +85,7 @@ void WriteSewerDesign(TCalcSession &session, const TCalcRequest &request, const 
 
     const THyetographRequest stormRequest{parameters.period, request.stormDuration, request.step,
                                           request.peakPosition};
-    TrackedIntensity stormIntensity(session, inputs, request.formulaNumber - 1);
+    TSessionIntensity stormIntensity(session, inputs, request.formulaNumber - 1);
     THyetograph storm;
     try {
         storm = BuildChicagoHyetograph(stormIntensity.function(), stormRequest);

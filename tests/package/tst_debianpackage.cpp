@@ -137,6 +137,7 @@ void TestDebianPackage::installsTheProgramAndItsFiles_data()
     QTest::newRow("the area cards in update/res") << QStringLiteral("usr/lib/ombrolex/update/res/北京-北京.png");
     QTest::newRow("the menu entry") << QStringLiteral("usr/share/applications/com.nubexora.Ombrolex.desktop");
     QTest::newRow("the metainfo") << QStringLiteral("usr/share/metainfo/com.nubexora.Ombrolex.metainfo.xml");
+    QTest::newRow("the licence") << QStringLiteral("usr/share/doc/ombrolex/copyright");
     QTest::newRow("the icon at 16 pixels")
         << QStringLiteral("usr/share/icons/hicolor/16x16/apps/com.nubexora.Ombrolex.png");
     QTest::newRow("the scalable icon")
