@@ -302,8 +302,8 @@ bool TCalcCommandLine::readOutput(const QStringList &arguments, const QList<QByt
     const QString shown = m_parser.value(OutputOption);
     const TCalcRequest::Mode mode = m_request.mode;
     if (mode != TCalcRequest::Mode::Table && mode != TCalcRequest::Mode::Hyetograph
-        && mode != TCalcRequest::Mode::Checks)
-        return fail(QStringLiteral("--output 只用于 --table、--hyetograph 和 --checks。"));
+        && mode != TCalcRequest::Mode::Checks && mode != TCalcRequest::Mode::Sewer)
+        return fail(QStringLiteral("--output 只用于 --table、--hyetograph、--checks 和 --sewer。"));
     if (shown.isEmpty())
         return fail(QStringLiteral("--output 后面的文件名是空的。"));
     if (!CalcOutputKind(shown, mode))
@@ -355,7 +355,7 @@ QString TCalcCommandLine::helpText()
         "  ombrolex-calc --province 省份 --city 城市 [--formula N] --sewer 管网文件 [-P 重现期]\n"
         "                [-k K] [--t1 分钟] [--n n] [--vmin m/s] [--vmax m/s] [--cover m]\n"
         "                [--dmin mm] [--max-depth m] [--diameters 列表] [--format csv|swmm]\n"
-        "                [--duration T] [--step Δt] [--peak r]\n"
+        "                [--duration T] [--step Δt] [--peak r] [--output 文件]\n"
         "  ombrolex-calc --list [--province 省份 [--city 城市]]\n"
         "\n"
         "按所选城市的暴雨强度公式计算暴雨强度q和雨水设计流量Q，在标准输出写出与主窗口\n"
@@ -404,6 +404,7 @@ QString TCalcCommandLine::helpText()
         "                       docs/sewer-design.md；先三行表头说明，再每个管段一行；\n"
         "                       --format swmm 写出SWMM 5的输入文件（芝加哥雨型，--duration\n"
         "                       默认120、--step 默认5、--peak 默认0.4）\n"
+        "                       --output 文件.xlsx 写出Excel工作簿（有警告的行填黄色）\n"
         "  --t1 分钟            地面集水时间t1，默认10\n"
         "  --n n                混凝土管的粗糙系数，默认0.013（塑料管0.010）\n"
         "  --vmin m/s           满流最小设计流速，默认0.75\n"

@@ -1,7 +1,7 @@
 // --output FILE of ombrolex-calc: the format is the file's extension, and the
 // file is written whole (a full disk never leaves half a workbook).
 //
-//   .xlsx        Excel workbook, numbers as numbers (--table, --hyetograph, --checks)
+//   .xlsx        Excel workbook, numbers as numbers (--table, --hyetograph, --checks, --sewer)
 //   .csv         CSV as the window writes it: byte-order mark, CR LF
 //   .inp, .txt   SWMM's [RAINGAGES] and [TIMESERIES] (--hyetograph)
 //   .dat         SWMM's rain-gauge file starting at --start (--hyetograph)

@@ -2,12 +2,14 @@
 
 #include "CalcExit.h"
 #include "SessionIntensity.h"
+#include "CalcOutputFile.h"
 #include "ChicagoHyetograph.h"
 #include "IntensityAt.h"
 #include "OmbrolexError.h"
 #include "ReportTexts.h"
 #include "SewerDesign.h"
 #include "SewerDesignTable.h"
+#include "SewerDesignWorkbook.h"
 #include "SewerNetworkFile.h"
 #include "SewerSwmmExport.h"
 
@@ -78,6 +80,13 @@ void WriteSewerDesign(TCalcSession &session, const TCalcRequest &request, const 
     TInputData atSurfaceTime = inputs;
     atSurfaceTime.A_降雨历时 = parameters.surfaceTime;
     const TDesignStormCaption caption = Caption(session, request, atSurfaceTime);
+    if (request.outputFile) {
+        WriteCalcOutputFile(*request.outputFile,
+                            CalcOutputKind(request.outputFile->shown, request.mode) == TCalcOutputKind::Workbook
+                                ? SewerDesignWorkbook(design, caption)
+                                : CsvFileBytes(CaptionedSewerDesignRows(design, caption)));
+        return;
+    }
     if (request.format == TCalcRequest::HyetographFormat::Csv) {
         out << CsvText(CaptionedSewerDesignRows(design, caption), ReportLineEnd);
         return;

@@ -1,7 +1,8 @@
 // ombrolex-calc --sewer: the storm sewer design of a network file on the
 // loaded city's q, written as the 雨水管渠水力计算表 (CSV: three caption
 // lines, the header row, one row per segment in the file's order) or, with
-// --format swmm, as a SWMM 5 input file with the city's Chicago storm.
+// --format swmm, as a SWMM 5 input file with the city's Chicago storm;
+// --output writes the table to a file (.xlsx a workbook, .csv as the window).
 //
 // A file that cannot be read or a network that is refused ends the run as a
 // wrong input (2), a segment whose t no formula covers as "no formula" (3)

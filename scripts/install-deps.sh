@@ -16,6 +16,8 @@ packages=(
     fonts-noto-cjk fonts-dejavu-core xvfb xauth poppler-utils
     # openbox: a window manager on the virtual X server, for the window's place
     openbox
+    # unzip: the tests read the exported workbooks' XML back
+    unzip
     libbenchmark-dev libmuparser-dev
     # llvm: its symbolizer gives sanitizer traces their files and lines
     clang libclang-rt-dev llvm

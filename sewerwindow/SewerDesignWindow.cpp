@@ -6,6 +6,7 @@
 #include "NumberFormat.h"
 #include "OmbrolexError.h"
 #include "SewerDesignTable.h"
+#include "SewerDesignWorkbook.h"
 #include "SewerNetworkModel.h"
 #include "SewerNetworkTable.h"
 #include "SewerParameterInputs.h"
@@ -175,6 +176,7 @@ QWidget *TFormSewerDesign::buildResultTab()
     buttons->addStretch();
     AddButton(tab, buttons, QStringLiteral("ButtonCopy"), QStringLiteral("复制"), [this] { ButtonCopyClick(); });
     AddButton(tab, buttons, QStringLiteral("ButtonExportCsv"), QStringLiteral("导出CSV…"), [this] { ButtonExportCsvClick(); });
+    AddButton(tab, buttons, QStringLiteral("ButtonExportExcel"), QStringLiteral("导出Excel…"), [this] { ButtonExportExcelClick(); });
     AddButton(tab, buttons, QStringLiteral("ButtonSaveSwmm"), QStringLiteral("保存SWMM文件…"), [this] { ButtonSaveSwmmClick(); });
     auto *layout = new QVBoxLayout(tab);
     layout->addWidget(TableResult, 1);
@@ -407,6 +409,16 @@ void TFormSewerDesign::ButtonExportCsvClick()
         const QString path = m_files.askSave(this, suggestedName(QStringLiteral("_水力计算表.csv")), QStringLiteral("CSV 文件 (*.csv)"));
         if (!path.isEmpty())
             TSewerWindowFiles::write(path, CsvFileBytes(CaptionedSewerDesignRows(design, m_caption)));
+    });
+}
+
+void TFormSewerDesign::ButtonExportExcelClick()
+{
+    m_files.guarded(this, [this] {
+        const TSewerDesign &design = completeDesign();
+        const QString path = m_files.askSave(this, suggestedName(QStringLiteral("_水力计算表.xlsx")), QStringLiteral("Excel 工作簿 (*.xlsx)"));
+        if (!path.isEmpty())
+            TSewerWindowFiles::write(path, SewerDesignWorkbook(design, m_caption));
     });
 }
 

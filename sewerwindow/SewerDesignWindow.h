@@ -8,7 +8,7 @@
 // network file in. Every number it shows comes from the core: the table is
 // read by ReadSewerNetworkTable, designed by DesignSewerNetwork, printed by
 // SewerDesignRows, drawn from SewerProfile and exported by the core's CSV
-// and SWMM writers. Files and errors go through TSewerWindowFiles, whose
+// and SWMM writers and the workbook's Excel writer. Files and errors go through TSewerWindowFiles, whose
 // dialogs and error box the tests replace.
 #pragma once
 
@@ -64,6 +64,7 @@ public:
     void pasteClipboard();
     void ButtonCopyClick();
     void ButtonExportCsvClick();
+    void ButtonExportExcelClick();
     void ButtonSaveSwmmClick();
     void ButtonExportPngClick();
     void ButtonExportSvgClick();

@@ -141,7 +141,7 @@ void TestCalcOutput::refusedOutput_data()
                        u"--output"_s, u"a.csv"_s}
         << u"--output 的格式由扩展名决定，不与 --format 同用。"_s;
     QTest::newRow("the report has no file output")
-        << QStringList{u"--output"_s, u"a.csv"_s} << u"--output 只用于 --table、--hyetograph 和 --checks。"_s;
+        << QStringList{u"--output"_s, u"a.csv"_s} << u"--output 只用于 --table、--hyetograph、--checks 和 --sewer。"_s;
     QTest::newRow("a start that is no date")
         << QStringList{u"--hyetograph"_s, u"--duration"_s, u"60"_s, u"--step"_s, u"5"_s, u"--start"_s, u"明天"_s}
         << u"--start 应为“年-月-日 时:分”或“年-月-日”，如 2024-06-01 08:00：明天"_s;

@@ -1,7 +1,7 @@
 // ombrolex-calc --sewer as a program: the documented example's table is the
 // core's design of the same file on the same session, line for line; the
-// SWMM file; files in GBK and the user's own formulas; every exit code with
-// its message.
+// SWMM file; the table written by --output as a workbook and as CSV; files
+// in GBK and the user's own formulas; every exit code with its message.
 
 #include "CalcProcess.h"
 
@@ -12,6 +12,7 @@
 #include "SewerDesignTable.h"
 #include "SewerNetworkFile.h"
 
+#include "support/WorkbookCells.h"
 
 #include <QFile>
 #include <QStringEncoder>
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void initTestCase();
     void exampleIsTheCoresDesign();
     void swmmFormat();
+    void outputFileHoldsTheTable_data();
+    void outputFileHoldsTheTable();
     void gbkFileAndUserFormula();
     void exitCodes_data();
     void exitCodes();
@@ -116,6 +119,50 @@ void TestCalcSewer::swmmFormat()
     QVERIFY(result.out.contains(u"_P3_T60_D5_R0.4"_s));
     QVERIFY(result.out.contains(u"\r\nY10              J10              J5 "_s));
     QVERIFY(result.out.contains(u"\r\nO1               42.819           FREE"_s));
+}
+
+void TestCalcSewer::outputFileHoldsTheTable_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("a workbook of the table's numbers, the remarked row filled") << u"管网表.xlsx"_s;
+    QTest::newRow("the CSV as the window exports it") << u"管网表.csv"_s;
+}
+
+void TestCalcSewer::outputFileHoldsTheTable()
+{
+    QFETCH(QString, fileName);
+    const QStringList arguments{u"--province"_s, u"北京"_s, u"--city"_s, u"北京"_s, u"--sewer"_s, Example, u"-P"_s, u"3"_s};
+    const CalcProcessResult shown = run(arguments);
+    QCOMPARE(shown.exitCode, 0);
+    const QString path = m_dir.filePath(fileName);
+    const CalcProcessResult written = run(arguments + QStringList{u"--output"_s, path});
+    QCOMPARE(written.exitCode, 0);
+    QCOMPARE(written.out, QString());
+    QCOMPARE(written.err, QString());
+
+    if (fileName.endsWith(u".csv"_s)) {
+        QCOMPARE(FileBytes(path), "\xEF\xBB\xBF" + shown.out.toUtf8());
+        return;
+    }
+    const std::optional<TWorkbookCells> cells = TWorkbookCells::read(path);
+    if (!cells)
+        QSKIP("unzip is not installed: the workbook's XML cannot be read back");
+    const QList<QStringList> rows = [&] {
+        QList<QStringList> lines;
+        for (const QString &line : shown.out.split(u"\r\n"_s, Qt::SkipEmptyParts))
+            lines.append(line.split(u','));
+        return lines;
+    }();
+    QCOMPARE(cells->at(u"A1"_s)->value, u"雨水管渠水力计算表"_s);
+    QCOMPARE(cells->at(u"K4"_s)->value, u"设计流量(L/s)"_s);
+    // Y1's q and Q, as the CSV prints them.
+    QCOMPARE(cells->at(u"J5"_s)->value.toDouble(), rows[4][9].toDouble());
+    QCOMPARE(cells->at(u"J5"_s)->format, u"0.000"_s);
+    QCOMPARE(cells->at(u"K5"_s)->value.toDouble(), rows[4][10].toDouble());
+    QCOMPARE(cells->at(u"K5"_s)->format, u"0.00"_s);
+    QCOMPARE(cells->at(u"V10"_s)->value, u"取上游流量"_s);
+    QCOMPARE(cells->at(u"J10"_s)->fill, u"FFFFF2C2"_s);
+    QCOMPARE(cells->at(u"J9"_s)->fill, QString());
 }
 
 void TestCalcSewer::gbkFileAndUserFormula()

@@ -2,7 +2,8 @@
 // shipped catalogue: what is typed or pasted designs to the core's numbers,
 // a wrong cell is marked with the core's message while the rest designs, a
 // network file saved is the file opened, the profile draws the table's
-// levels, the pictures hold the whole chart, and the inputs are remembered.
+// levels, the pictures hold the whole chart, the exports hold the table, and
+// the inputs are remembered.
 
 #include "NumberFormat.h"
 #include "SewerDesignTable.h"
@@ -14,6 +15,8 @@
 #include "SewerProfileView.h"
 #include "SewerResultModel.h"
 #include "SewerSession.h"
+
+#include "support/WorkbookCells.h"
 
 #include <QApplication>
 #include <QChart>
@@ -381,6 +384,21 @@ void TestSewerDesignWindow::tableExports()
     QCOMPARE(bytesOf(csv), CsvFileBytes(table));
     QVERIFY(bytesOf(csv).startsWith("\xEF\xBB\xBF") && bytesOf(csv).contains("\r\n"));
 
+    // The workbook holds the same table: q a number to three decimals, the
+    // row of Y6 (taking the upstream flow) filled as the window shows it.
+    const QString xlsx = saveThrough([this] { m_window->ButtonExportExcelClick(); }, QStringLiteral("table.xlsx"));
+    QVERIFY(bytesOf(xlsx).startsWith("PK"));
+    if (const std::optional<TWorkbookCells> cells = TWorkbookCells::read(xlsx)) {
+        QCOMPARE(cells->at(QStringLiteral("A1"))->value, table[0][0]);
+        const TWorkbookCell q = *cells->at(QStringLiteral("J5"));
+        QVERIFY(q.number);
+        QCOMPARE(q.value.toDouble(), table[4][9].toDouble());
+        QCOMPARE(q.format, QStringLiteral("0.000"));
+        QCOMPARE(cells->at(QStringLiteral("A10"))->value, QStringLiteral("Y6"));
+        QCOMPARE(cells->at(QStringLiteral("A10"))->fill, QStringLiteral("FFFFF2C2"));
+        QCOMPARE(cells->at(QStringLiteral("A9"))->fill, QString());
+    }
+
     const QString swmm = saveThrough([this] { m_window->ButtonSaveSwmmClick(); }, QStringLiteral("net.inp"));
     const QString input = QString::fromUtf8(bytesOf(swmm));
     QVERIFY(input.contains(QStringLiteral("[CONDUITS]")));
@@ -394,8 +412,9 @@ void TestSewerDesignWindow::exportsRefusedWhileRowsAreLeftOut()
     type(0, 3, QStringLiteral("-120"));
     m_nextSave = m_folder->filePath(QStringLiteral("never.csv"));
     m_window->ButtonExportCsvClick();
+    m_window->ButtonExportExcelClick();
     m_window->ButtonSaveSwmmClick();
-    QCOMPARE(m_errors.size(), 2);
+    QCOMPARE(m_errors.size(), 3);
     QCOMPARE(m_errors.first(), QStringLiteral("管网表第1、2、3、4、5、6行有误或在有误管段的下游，没有计算：请先改正标红的格子再导出。"));
     QVERIFY(!QFile::exists(m_nextSave));
     QCOMPARE(m_window->networkModel()->problemAt(0, 3), QStringLiteral("管段Y1（第1行）的管长应大于0，现为-120m。"));
