@@ -6,6 +6,7 @@
 #include "UnitFormula.h"
 #include "OmbrolexError.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -20,8 +21,12 @@ bool IsDefinedMessage(const QString &message)
         TFormula::UnbalancedMessage,              ArithmeticFault::DivisionByZeroMessage,
         ArithmeticFault::InvalidOperationMessage, ArithmeticFault::OverflowMessage,
     };
+    // The calculation's own refusals, naming the P and t they met.
+    static const QRegularExpression refusal(QStringLiteral(
+        "^(公式在P=[^、]+、t=[^时]+时(有分母为0|分母\\(t\\+b\\)不大于0)|重现期P=.+年不大于0|降雨历时t=.+分钟不大于0)，无法计算$"));
     return messages.contains(message)
-        || (message.startsWith(QLatin1Char('\'')) && message.endsWith(QLatin1String("' is not a valid floating point value")));
+        || (message.startsWith(QLatin1Char('\'')) && message.endsWith(QLatin1String("' is not a valid floating point value")))
+        || refusal.match(message).hasMatch();
 }
 
 // Runs one step; a step fails soundly only with a defined message.
