@@ -85,15 +85,20 @@ void TStormCalcPresenter::clickCity(int row)
     loadCity();
 }
 
-void TStormCalcPresenter::loadCity()
+void TStormCalcPresenter::forgetCityContents()
 {
-    // Selected only at the end: a load that fails leaves no selection.
     m_formulaItems.clear();
     m_formulaItem = -1;
     m_notice.clear();
     m_periodFromList = false;
     m_repeatYears.clear();
     m_repeatYearRow = -1;
+}
+
+void TStormCalcPresenter::loadCity()
+{
+    // Selected only at the end: a load that fails leaves no selection.
+    forgetCityContents();
     Parts parts = Cities | Formulas | FormulaItem | Commands;
     try {
         const TCoreSession::LoadedCity &contents = m_session.loadCity(province(), city());
@@ -122,12 +127,7 @@ void TStormCalcPresenter::loadCity()
 void TStormCalcPresenter::clearCity()
 {
     m_session.loadCity(QString(), QString());
-    m_formulaItems.clear();
-    m_formulaItem = -1;
-    m_notice.clear();
-    m_periodFromList = false;
-    m_repeatYears.clear();
-    m_repeatYearRow = -1;
+    forgetCityContents();
     m_outcome = {};
     m_report.clear();
     m_wrongInput.reset();

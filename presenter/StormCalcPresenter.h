@@ -116,6 +116,8 @@ Q_SIGNALS:
 private:
     void loadCity();
     void clearCity();
+    // The formula box, notice and return-period list of no city.
+    void forgetCityContents();
     // Selects a row by its text; false when it is not listed.
     bool selectProvince(const QString &name);
     bool selectCity(const QString &name);
