@@ -13,16 +13,6 @@
 
 namespace DesignStormControls {
 
-QPushButton *AddButton(QWidget *owner, QBoxLayout *row, const QString &objectName, const QString &text,
-                       const std::function<void()> &action)
-{
-    auto *button = new QPushButton(text, owner);
-    button->setObjectName(objectName);
-    QObject::connect(button, &QPushButton::clicked, owner, action);
-    row->addWidget(button);
-    return button;
-}
-
 QComboBox *UnitBox(QWidget *owner, const QString &objectName)
 {
     auto *box = new QComboBox(owner);

@@ -2,6 +2,7 @@
 // unit box, the chart and the export buttons.
 #pragma once
 
+#include "ButtonRow.h"
 #include "IntensityUnit.h"
 
 #include <QString>
@@ -17,9 +18,7 @@ class QWidget;
 
 namespace DesignStormControls {
 
-// A push button named and labelled, calling action when clicked.
-QPushButton *AddButton(QWidget *owner, QBoxLayout *row, const QString &objectName, const QString &text,
-                       const std::function<void()> &action);
+using ::AddButton;
 // The four units, q first; the item data is the unit code.
 QComboBox *UnitBox(QWidget *owner, const QString &objectName);
 TIntensityUnit SelectedUnit(const QComboBox *box);

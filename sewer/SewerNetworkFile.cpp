@@ -120,15 +120,15 @@ public:
     std::optional<double> number(Column column)
     {
         const QString cell = text(column);
-        const TSewerColumn &spec = SewerNetworkColumns()[size_t(column)];
+        const TSewerColumn &definition = SewerNetworkColumns()[size_t(column)];
         if (cell.isEmpty()) {
-            if (spec.required)
-                refuse(column, QStringLiteral("%1的“%2”是空的。").arg(where(), spec.name));
+            if (definition.required)
+                refuse(column, QStringLiteral("%1的“%2”是空的。").arg(where(), definition.name));
             return std::nullopt;
         }
         const std::optional<double> value = TryStrToFloat(cell);
         if (!value)
-            refuse(column, QStringLiteral("%1的“%2”不是数：%3").arg(where(), spec.name, cell));
+            refuse(column, QStringLiteral("%1的“%2”不是数：%3").arg(where(), definition.name, cell));
         return value;
     }
 
@@ -201,20 +201,20 @@ TSewerNetworkCells SewerNetworkCells(const QString &text)
     for (int c = 0; c < header.cells.size(); ++c) {
         const QString key = HeaderKey(header.cells[c]);
         for (int k = 0; k < ColumnCount; ++k) {
-            const TSewerColumn &spec = SewerNetworkColumns()[size_t(k)];
-            if (key != HeaderKey(spec.name) && key != HeaderKey(spec.alias))
+            const TSewerColumn &definition = SewerNetworkColumns()[size_t(k)];
+            if (key != HeaderKey(definition.name) && key != HeaderKey(definition.alias))
                 continue;
             if (columns[size_t(k)] >= 0)
                 throw OmbrolexError(QStringLiteral("表头中“%1”列出现了两次（第%2列和第%3列）。")
-                                        .arg(spec.name).arg(columns[size_t(k)] + 1).arg(c + 1));
+                                        .arg(definition.name).arg(columns[size_t(k)] + 1).arg(c + 1));
             columns[size_t(k)] = c;
         }
     }
     for (int k = 0; k < ColumnCount; ++k) {
-        const TSewerColumn &spec = SewerNetworkColumns()[size_t(k)];
-        if (spec.required && columns[size_t(k)] < 0)
+        const TSewerColumn &definition = SewerNetworkColumns()[size_t(k)];
+        if (definition.required && columns[size_t(k)] < 0)
             throw OmbrolexError(QStringLiteral("管网文件缺少“%1”列（也可写作 %2）：第%3行的表头应含有它。")
-                                    .arg(spec.name, spec.alias).arg(header.line));
+                                    .arg(definition.name, definition.alias).arg(header.line));
     }
 
     TSewerNetworkCells cells;
@@ -232,8 +232,8 @@ int SewerColumnOfHeader(const QString &header)
 {
     const QString key = HeaderKey(header);
     for (int k = 0; k < ColumnCount; ++k) {
-        const TSewerColumn &spec = SewerNetworkColumns()[size_t(k)];
-        if (key == HeaderKey(spec.name) || key == HeaderKey(spec.alias))
+        const TSewerColumn &definition = SewerNetworkColumns()[size_t(k)];
+        if (key == HeaderKey(definition.name) || key == HeaderKey(definition.alias))
             return k;
     }
     return -1;

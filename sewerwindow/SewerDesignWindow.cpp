@@ -1,5 +1,7 @@
 #include "SewerDesignWindow.h"
 
+#include "ButtonRow.h"
+
 #include "ChartPicture.h"
 #include "ChicagoHyetograph.h"
 #include "DesignStormExport.h"
@@ -40,16 +42,6 @@ constexpr int BlankRows = 5;
 // The storm of the SWMM file: as the tool's defaults.
 constexpr double StormDuration = 120;
 constexpr double StormStep = 5;
-
-QPushButton *AddButton(QWidget *owner, QBoxLayout *row, const QString &objectName, const QString &text,
-                       const std::function<void()> &action)
-{
-    auto *button = new QPushButton(text, owner);
-    button->setObjectName(objectName);
-    QObject::connect(button, &QPushButton::clicked, owner, action);
-    row->addWidget(button);
-    return button;
-}
 
 bool IsBlank(const QStringList &cells)
 {
