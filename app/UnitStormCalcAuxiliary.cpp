@@ -5,15 +5,13 @@
 #include "UnitStormCalc.h"
 
 #include "MessageBoxes.h"
-#include "DesignStormWindow.h"
 #include "HelpMenu.h"
 #include "InputFields.h"
 #include "IntensityAt.h"
+#include "ToolPluginLoader.h"
+#include "ToolPlugins.h"
 #include "Version.h"
 #include "UnitAddModifyFormula.h"
-#include "ShareDialog.h"
-#include "UnitUpdate.h"
-#include "UpdateAvailability.h"
 
 #include <OmbrolexBuildConfig.h>
 
@@ -50,9 +48,9 @@ void TFormStormCalc::connectAuxiliary()
     // formula's line only, never the user's other formulas.
     shareFormula = [this](const TFormAddModifyFormula &editor, const QString &id) {
         const TFormAddModifyFormula::ShareData data = editor.shareData();
-        ShareFormulaWithProgress(this, {QString(), data.memo, data.source, data.files,
-                                        SharedFormulaLines(m_session.customLines().lines(), id)},
-                                 m_paths.OptionsIniPath);
+        TToolPluginLoader::load<TOnlinePlugin>(QStringLiteral("ombrolex-online"))
+            ->shareFormula(this, {id, data.memo, data.source, data.files, m_session.customLines().lines()},
+                           m_paths.OptionsIniPath);
     };
     connect(Menu_help1, &QAction::triggered, this,
             [this] { guarded([this] { OpenUserManual(m_paths.AppDir, this); }); });
@@ -81,12 +79,13 @@ void TFormStormCalc::Menu_CheckUpdateClick()
 {
     // A package manager's program, or one in a folder the user cannot
     // write, is not replaced halfway: the menu says why instead.
-    const QString refusal = OnlineUpdateRefusal(m_paths);
+    TOnlinePlugin *online = TToolPluginLoader::load<TOnlinePlugin>(QStringLiteral("ombrolex-online"));
+    const QString refusal = online->updateRefusal(m_paths);
     if (!refusal.isEmpty()) {
         MessageBoxes::showNotice(this, refusal);
         return;
     }
-    ShowUpdateWindow(this, QString::fromUtf8(BuildConfig::UpdateUrl), TUpdateSetup::forProgram(m_paths.AppDir));
+    online->showUpdateWindow(this, QString::fromUtf8(BuildConfig::UpdateUrl), m_paths.AppDir);
 }
 
 TInputData TFormStormCalc::inputsOfShownCity() const
@@ -121,9 +120,10 @@ void TFormStormCalc::DesignStormClick()
         return;
     const TInputData inputs = inputsOfShownCity();
     const int item = ComboBoxFormulaInCity->currentIndex();
-    auto *window = new TFormDesignStorm(IntensityFromSession(m_session, inputs, item),
-                                        m_session.designStormCaption(inputs, item),
-                                        m_session.checkValues(city.province, city.city), this);
+    QWidget *window = TToolPluginLoader::load<TDesignStormPlugin>(QStringLiteral("ombrolex-designstorm"))
+                          ->createWindow(IntensityFromSession(m_session, inputs, item),
+                                         m_session.designStormCaption(inputs, item),
+                                         m_session.checkValues(city.province, city.city), this);
     showToolWindow(window);
     m_designStorm = window;
 }

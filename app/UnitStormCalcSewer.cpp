@@ -4,7 +4,8 @@
 #include "UnitStormCalc.h"
 
 #include "IntensityAt.h"
-#include "SewerDesignWindow.h"
+#include "ToolPluginLoader.h"
+#include "ToolPlugins.h"
 
 #include <QComboBox>
 
@@ -16,8 +17,9 @@ void TFormStormCalc::SewerDesignClick()
     // the rest are the sewer window's own.
     const TInputData inputs = inputsOfShownCity();
     const int item = ComboBoxFormulaInCity->currentIndex();
-    auto *window = new TFormSewerDesign(IntensityFromSession(m_session, inputs, item),
-                                        m_session.designStormCaption(inputs, item), m_paths.OptionsIniPath, this);
+    QWidget *window = TToolPluginLoader::load<TSewerDesignPlugin>(QStringLiteral("ombrolex-sewerdesign"))
+                          ->createWindow(IntensityFromSession(m_session, inputs, item),
+                                         m_session.designStormCaption(inputs, item), m_paths.OptionsIniPath, this);
     showToolWindow(window);
     m_sewerDesign = window;
 }

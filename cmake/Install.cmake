@@ -13,6 +13,10 @@ set(OMBROLEX_INSTALL_PROGRAM_DIR "${default_program_dir}"
     CACHE STRING "Program folder below the installation prefix (or absolute, e.g. /opt/ombrolex)")
 
 install(TARGETS Ombrolex ombrolex-calc RUNTIME DESTINATION ${OMBROLEX_INSTALL_PROGRAM_DIR})
+# The windows loaded on first use sit beside the program, where it looks.
+get_property(plugins GLOBAL PROPERTY OMBROLEX_PLUGINS)
+install(TARGETS ${plugins} LIBRARY DESTINATION ${OMBROLEX_INSTALL_PROGRAM_DIR}
+        RUNTIME DESTINATION ${OMBROLEX_INSTALL_PROGRAM_DIR})
 install(FILES ${OMBROLEX_MANUAL_PDF} DESTINATION ${OMBROLEX_INSTALL_PROGRAM_DIR})
 install(DIRECTORY ${OMBROLEX_AREA_CARDS_DIR}/ DESTINATION ${OMBROLEX_INSTALL_PROGRAM_DIR}/update/res)
 

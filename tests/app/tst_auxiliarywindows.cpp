@@ -8,7 +8,7 @@
 #include "UnitAbout.h"
 #include "UnitAreaDefine.h"
 #include "UnitMyHint.h"
-#include "SewerDesignWindow.h"
+#include "ToolPluginLoader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,6 +56,7 @@ void TestAuxiliaryWindows::initTestCase()
     MessageBoxes::setSink([this](MessageBoxes::Kind, const QString &, const QString &text) { m_messages << text; });
     TAreaDefine::setErrorSink([this](const QString &, const QString &text) { m_messages << text; });
     DesktopServices::setHook([](const QUrl &) { return true; });
+    TToolPluginLoader::setFolder(QStringLiteral(OMBROLEX_PLUGIN_DIR));
 }
 
 void TestAuxiliaryWindows::init()
@@ -174,8 +175,10 @@ void TestAuxiliaryWindows::sewerDesignOpensForTheShownCity()
     auto window = start();
     QVERIFY(window);
     (fromPopup ? window->PopupSewerDesign : window->Menu_SewerDesign)->trigger();
-    auto *sewer = qobject_cast<TFormSewerDesign *>(window->sewerDesignWindow());
+    // The window's class lives in its plugin: asked by name.
+    QWidget *sewer = window->sewerDesignWindow();
     QVERIFY(sewer);
+    QVERIFY(sewer->inherits("TFormSewerDesign"));
     QVERIFY(sewer->isVisible());
     QCOMPARE(sewer->windowModality(), Qt::ApplicationModal);
     QVERIFY(sewer->windowTitle().contains(window->Session().loadedCity().city));
