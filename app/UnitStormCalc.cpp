@@ -10,6 +10,7 @@
 #include "NumericKeyFilter.h"
 #include "OmbrolexApplication.h"
 #include "OwnerDrawnRowDelegate.h"
+#include "ReportMemo.h"
 #include "WindowFont.h"
 #include "InputFields.h"
 #include "OmbrolexError.h"
@@ -205,9 +206,8 @@ void TFormStormCalc::buildControls()
     BalloonHint1 = new TBalloonHint(this);
     BalloonHint1->hide();
 
-    Memo_Result = new QPlainTextEdit;
+    Memo_Result = new TReportMemo;
     Memo_Result->setObjectName(QStringLiteral("Memo_Result"));
-    Memo_Result->setReadOnly(true);
     // Read-only text still takes the focus for selecting and copying.
     Memo_Result->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Memo_Result->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

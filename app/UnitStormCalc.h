@@ -38,6 +38,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
+class TReportMemo;
 class QPushButton;
 class QToolButton;
 class TBalloonHint;
@@ -77,7 +78,7 @@ public:
     QLineEdit *EditFlowArea;
     QLineEdit *EditRunoffCoefficient;
     QComboBox *ComboBoxRepeatYear;
-    QPlainTextEdit *Memo_Result;
+    TReportMemo *Memo_Result;
 
     QAction *menu_ShowAreaDefine;
     QAction *Menu_Exit;

@@ -5,6 +5,7 @@
 #include "BalloonHint.h"
 #include "FormulaPanel.h"
 #include "InputFields.h"
+#include "ReportMemo.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -115,7 +116,7 @@ void TFormStormCalc::showOutcome()
 
     // A long report keeps its place, so q and Q stay in view while typing.
     const int scrolled = Memo_Result->verticalScrollBar()->value();
-    Memo_Result->setPlainText(m_presenter.report());
+    Memo_Result->showReport(m_presenter.report());
     Memo_Result->verticalScrollBar()->setValue(scrolled);
 
     if (const auto wrong = m_presenter.wrongInput()) {

@@ -11,7 +11,7 @@
 //   keystroke: X us / keystroke evaluation alone: Y us / keystroke ratio: X/Y
 //   keystroke share of a 60 Hz frame: Z %
 // and the same time and share for the two procedure cities, each share with
-// its goal verdict (under 1 % of a frame). A missed goal fails nothing.
+// its goal verdict (under 0.3 % of a frame). A missed goal fails nothing.
 
 #include "ReadyWindow.h"
 
@@ -31,7 +31,7 @@
 namespace {
 
 constexpr double FrameMicroseconds = 1e6 / 60;
-constexpr double FrameShareGoalPercent = 1.0;
+constexpr double FrameShareGoalPercent = 0.3;
 
 struct City
 {

@@ -2,36 +2,34 @@
 // window, measured on whole processes: process start, library loading,
 // window creation and first paint all count.
 //
-// Without a mode argument this binary is the driver. It runs itself with
-// --minimal and --program alternately (one unmeasured warm-up each, then
-// --runs=N each, default 15) on the offscreen platform, times every child
-// from spawn to exit and reads its peak resident set from wait4. It prints
+// Without a mode argument this binary is the driver. It runs
+// bench_minimal_window (beside it) and itself with --program alternately
+// (one unmeasured warm-up each, then --runs=N each, default 15) on the
+// offscreen platform, times every child from spawn to exit and reads its
+// peak resident set from wait4. It prints
 // the medians and their ratios:
 //   startup minimal: X ms / startup program: Y ms / startup ratio: Y/X
 //   memory minimal: A MiB / memory program: B MiB / memory ratio: B/A
 // with a goal verdict after each ratio. A missed goal is a measurement, not
 // a failure; a child that fails or hangs is.
 //
-// --minimal: the program's application object and a plain QMainWindow whose
-// client area is the main window's, in the main window's font, holding a
-// QPlainTextEdit with one line of Chinese: the least any Chinese window of
-// this program's kind does (its CJK font must load too).
+// bench_minimal_window: the floor, a bare Qt window of the main window's
+// client size and font showing a line of Chinese, linking Qt Widgets only
+// (the least any Chinese window of this kind costs, its CJK font included).
 // --program APPDIR SETTINGSDIR: the program's application object and main
 // window with the embedded catalogue, its files in the two folders. The
 // driver writes a last state there first, so start-up restores a city.
 // Both exit at the first idle moment after they are ready and their text box
-// has been painted. Both modes are the same executable, so both load the same
-// shared libraries; the difference is what the program does with them.
+// has been painted (ExitWhenPainted.h).
 
+#include "ExitWhenPainted.h"
 #include "MessageBoxes.h"
 #include "OmbrolexApplication.h"
 #include "UnitStormCalc.h"
-#include "WindowFont.h"
 #include "AppPaths.h"
 #include "IniFile.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -56,91 +54,8 @@ extern char **environ;
 
 namespace {
 
-// Designed client size of the main window at 96 pixels per inch.
-constexpr int ClientWidth = 459;
-constexpr int ClientHeight = 591;
-// A child still running after this long is taken as hung.
-constexpr int ChildTimeoutMs = 60000;
-
 constexpr double StartupGoal = 1.3;
 constexpr double MemoryGoal = 1.2;
-
-// Ends the event loop at the first idle moment at which `ready` holds and the
-// watched widget has been painted while it held.
-class ExitWhenPainted : public QObject
-{
-public:
-    ExitWhenPainted(QWidget *painted, std::function<bool()> ready)
-        : m_ready(std::move(ready))
-    {
-        painted->installEventFilter(this);
-        QTimer::singleShot(ChildTimeoutMs, [] { QCoreApplication::exit(2); });
-    }
-
-    // Called from showEvent: from here on every idle moment checks.
-    void start()
-    {
-        if (!m_polling) {
-            m_polling = true;
-            poll();
-        }
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && m_ready())
-            m_paintedReady = true;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void poll()
-    {
-        QTimer::singleShot(0, this, [this] {
-            if (m_paintedReady)
-                QCoreApplication::quit();
-            else
-                poll();
-        });
-    }
-
-    std::function<bool()> m_ready;
-    bool m_polling = false;
-    bool m_paintedReady = false;
-};
-
-class MinimalWindow : public QMainWindow
-{
-public:
-    MinimalWindow()
-    {
-        setFont(MainWindowFont(12 * logicalDpiX() / 96));
-        auto *text = new QPlainTextEdit(QStringLiteral("霁川衡流"));
-        setCentralWidget(text);
-        text->setFixedSize(ClientWidth * logicalDpiX() / 96, ClientHeight * logicalDpiY() / 96);
-        m_exit = new ExitWhenPainted(text->viewport(), [] { return true; });
-        m_exit->setParent(this);
-    }
-
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        QMainWindow::showEvent(event);
-        m_exit->start();
-    }
-
-private:
-    ExitWhenPainted *m_exit;
-};
-
-int runMinimal(int argc, char **argv)
-{
-    OmbrolexApplication app(argc, argv);
-    MinimalWindow window;
-    window.show();
-    return app.exec();
-}
 
 int runProgram(int argc, char **argv, const QString &appDir, const QString &settingsDir)
 {
@@ -178,12 +93,12 @@ double seconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// Runs this executable with the arguments; its output goes to the log file,
+// Runs the program with the arguments; its output goes to the log file,
 // shown only when the child fails.
-Sample runChild(const std::string &self, const std::vector<std::string> &arguments, const std::string &logPath)
+Sample runChild(const std::string &program, const std::vector<std::string> &arguments, const std::string &logPath)
 {
     std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(self.c_str()));
+    argv.push_back(const_cast<char *>(program.c_str()));
     for (const std::string &argument : arguments)
         argv.push_back(const_cast<char *>(argument.c_str()));
     argv.push_back(nullptr);
@@ -195,10 +110,10 @@ Sample runChild(const std::string &self, const std::vector<std::string> &argumen
 
     const double start = seconds();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        std::fprintf(stderr, "cannot start %s: %s\n", self.c_str(), std::strerror(spawned));
+        std::fprintf(stderr, "cannot start %s: %s\n", program.c_str(), std::strerror(spawned));
         std::exit(1);
     }
     int status = 0;
@@ -210,7 +125,7 @@ Sample runChild(const std::string &self, const std::vector<std::string> &argumen
     const double end = seconds();
 
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s %s failed (%s %d); its output:\n", self.c_str(), arguments.front().c_str(),
+        std::fprintf(stderr, "%s %s failed (%s %d); its output:\n", program.c_str(), arguments.front().c_str(),
                      WIFEXITED(status) ? "exit code" : "signal", WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
         if (FILE *log = std::fopen(logPath.c_str(), "r")) {
             char buffer[4096];
@@ -251,12 +166,14 @@ int runDriver(int argc, char **argv)
     }
 
     char selfBuffer[4096];
+    // The floor is a program of its own, beside this one.
     const ssize_t length = readlink("/proc/self/exe", selfBuffer, sizeof selfBuffer - 1);
     if (length <= 0) {
         std::perror("readlink /proc/self/exe");
         return 1;
     }
     const std::string self(selfBuffer, size_t(length));
+    const std::string floorProgram = self.substr(0, self.rfind('/') + 1) + "bench_minimal_window";
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     QTemporaryDir appDir;
@@ -275,15 +192,15 @@ int runDriver(int argc, char **argv)
     ini.WriteString(QStringLiteral("LASTDATA"), QStringLiteral("重现期"), QStringLiteral("5"));
     ini.WriteString(QStringLiteral("LASTDATA"), QStringLiteral("降雨历时"), QStringLiteral("20"));
 
-    const std::vector<std::string> minimal{"--minimal"};
+    const std::vector<std::string> minimal{"--minimal"}; // its mode is its name; the argument names it in logs
     const std::vector<std::string> program{"--program", appDir.path().toStdString(), settingsDir.path().toStdString()};
     const std::string log = logDir.filePath(QStringLiteral("child.log")).toStdString();
 
-    runChild(self, minimal, log);
+    runChild(floorProgram, minimal, log);
     runChild(self, program, log);
     std::vector<double> minimalTimes, programTimes, minimalPeaks, programPeaks;
     for (int i = 0; i < runs; ++i) {
-        const Sample m = runChild(self, minimal, log);
+        const Sample m = runChild(floorProgram, minimal, log);
         const Sample p = runChild(self, program, log);
         minimalTimes.push_back(m.milliseconds);
         minimalPeaks.push_back(m.peakMiB);
@@ -299,8 +216,6 @@ int runDriver(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    if (argc >= 2 && std::strcmp(argv[1], "--minimal") == 0)
-        return runMinimal(argc, argv);
     if (argc >= 4 && std::strcmp(argv[1], "--program") == 0)
         return runProgram(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     return runDriver(argc, argv);

@@ -7,7 +7,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOMBROLEX_BUILD_TESTS=OFF -DOMBROLEX_BUILD_BENCH=ON
-mapfile -t targets < <(cmake --build "$build" --target help | sed -n 's/^\(bench_[A-Za-z0-9_]*\):.*/\1/p' | grep -v '_autogen' | sort -u)
+mapfile -t targets < <(cmake --build "$build" --target help | sed -n 's/^\(bench_[A-Za-z0-9_]*\):.*/\1/p' | grep -v -e '_autogen' -e '^bench_minimal_window$' | sort -u)
 if [ ${#targets[@]} -eq 0 ]; then
     echo "No benchmark was configured (Google Benchmark or muparser missing)."
     exit 1
