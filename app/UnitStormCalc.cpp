@@ -10,7 +10,6 @@
 #include "NumericKeyFilter.h"
 #include "OmbrolexApplication.h"
 #include "OwnerDrawnRowDelegate.h"
-#include "ReportMemo.h"
 #include "WindowFont.h"
 #include "InputFields.h"
 #include "OmbrolexError.h"
@@ -86,13 +85,15 @@ int TFormStormCalc::scaled(int pixels) const
 
 void TFormStormCalc::buildControls()
 {
-    GroupBoxMain = new QGroupBox;
+    // In the window from the start, so that every control is measured in
+    // the window's font, never first in the application's.
+    GroupBoxMain = new QGroupBox(this);
     auto place = [this](QWidget *widget, int left, int top, int width, int height, bool anchoredRight = false) {
         widget->setParent(GroupBoxMain);
         m_placements.push_back({widget, QRect(left, top, width, height), anchoredRight});
     };
     auto label = [&](const QString &text, int left, int top) {
-        auto *caption = new QLabel(text);
+        auto *caption = new QLabel(text, GroupBoxMain);
         caption->adjustSize();
         place(caption, left, top, caption->sizeHint().width(), caption->sizeHint().height());
     };

@@ -16,6 +16,7 @@
 #include "LastData.h"
 #include "StormCalcPresenter.h"
 #include "OmbrolexError.h"
+#include "ReportMemo.h"
 
 #include "UnitAbout.h"
 #include "UnitAreaDefine.h"
@@ -38,7 +39,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
-class TReportMemo;
+
 class QPushButton;
 class QToolButton;
 class TBalloonHint;

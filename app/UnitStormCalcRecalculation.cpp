@@ -5,7 +5,6 @@
 #include "BalloonHint.h"
 #include "FormulaPanel.h"
 #include "InputFields.h"
-#include "ReportMemo.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -43,16 +43,24 @@ TFormAbout::TFormAbout()
     LinkLabel1->setTextFormat(Qt::RichText);
     LinkLabel1->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(LinkLabel1, &QLabel::linkActivated, this, &TFormAbout::LinkLabel1LinkClick);
+    // Linking Qt Charts makes the program GPL: the box says so.
+    const QString licence = QString::fromUtf16(LicenseAddress);
+    Label_License = centredLine(GroupBox5, u"自由软件，按 <a href=\"%1\">GPL-3.0-or-later</a> 发布"_s.arg(licence));
+    Label_License->setTextFormat(Qt::RichText);
+    Label_License->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(Label_License, &QLabel::linkActivated, this, &TFormAbout::LinkLabel1LinkClick);
     connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
     ButtonOK->setDefault(true);
 
-    // Designed at 96 pixels per inch: client 249 × 160, inner margin 8.
-    setFixedSize(scaled(249), scaled(160));
-    GroupBox5->setGeometry(scaled(8), scaled(4), scaled(233), scaled(116));
-    const QList<QLabel *> lines{Label2, Label_Version, Label_FormulaNum, Label_LastUpdateDate, LinkLabel1};
+    // Designed at 96 pixels per inch: client 249 × 160, inner margin 8, and
+    // one line more for the licence.
+    setFixedSize(scaled(249), scaled(180));
+    GroupBox5->setGeometry(scaled(8), scaled(4), scaled(233), scaled(136));
+    const QList<QLabel *> lines{Label2, Label_Version, Label_FormulaNum, Label_LastUpdateDate, LinkLabel1,
+                                Label_License};
     for (int index = 0; index < lines.size(); ++index)
         lines[index]->setGeometry(scaled(10), scaled(7 + 20 * index), scaled(213), scaled(20));
-    ButtonOK->setGeometry(scaled(87), scaled(127), scaled(75), scaled(25));
+    ButtonOK->setGeometry(scaled(87), scaled(147), scaled(75), scaled(25));
 }
 
 int TFormAbout::scaled(int pixels) const

@@ -1,6 +1,6 @@
 // The About box: the product's name, the version, the number of catalogue
-// formulas, the date of the formula data and the publisher's web address
-// (a build setting), opened through the desktop.
+// formulas, the date of the formula data, the publisher's web address (a
+// build setting) and the licence, both opened through the desktop.
 //
 // The main window keeps one std::unique_ptr<TFormAbout> and calls, from the
 // menu command 关于:
@@ -31,6 +31,10 @@ public:
     QLabel *Label2;
     QLabel *Label_LastUpdateDate;
     QLabel *Label_FormulaNum;
+    QLabel *Label_License;
+
+    // The licence's text, opened from the licence line.
+    static constexpr char16_t LicenseAddress[] = u"https://www.gnu.org/licenses/gpl-3.0.html";
 
     void setTexts(const QString &version, const QString &count, const QString &date);
     void LinkLabel1LinkClick(const QString &link);

@@ -71,6 +71,9 @@ QStringList TCoreSession::provinceNames() const
     // A province whose every formula the user hid or deleted has nothing to
     // show: it is not listed.
     QStringList names = m_navigator.provinceNames(m_catalogueProvinces);
+    // Only hiding empties one; without it every start skips the queries.
+    if (m_customLines.cityListHiddenIds().isEmpty())
+        return names;
     names.removeIf([this](const QString &province) { return m_navigator.cityNames(province).isEmpty(); });
     return names;
 }

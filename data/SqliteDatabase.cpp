@@ -2,6 +2,8 @@
 
 #include "OmbrolexError.h"
 
+#include <QCryptographicHash>
+
 #include <sqlite3.h>
 
 #include <utility>
@@ -25,18 +27,15 @@ void TSqliteDatabase::open(const QString &path, const QByteArray &password)
     m_db = db;
     if (password.isEmpty())
         return;
-    if (sqlite3_key(m_db, password.constData(), int(password.size())) != SQLITE_OK) {
+    // The password ships inside the program, so a slow key derivation
+    // protects nothing and would only slow every start: the key is the
+    // password's SHA-256, given as a raw key, which SQLCipher takes as is.
+    const QByteArray rawKey =
+        "x'" + QCryptographicHash::hash(password, QCryptographicHash::Sha256).toHex() + "'";
+    if (sqlite3_key(m_db, rawKey.constData(), int(rawKey.size())) != SQLITE_OK) {
         const QString message = lastError();
         close();
         throw OmbrolexError(message);
-    }
-    // The password ships inside the program, so a slow key derivation
-    // protects nothing and would only slow every start.
-    try {
-        execute(QStringLiteral("PRAGMA kdf_iter = %1").arg(KeyDerivationIterations));
-    } catch (...) {
-        close();
-        throw;
     }
 }
 

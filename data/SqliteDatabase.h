@@ -21,10 +21,6 @@ public:
     TSqliteDatabase(const TSqliteDatabase &) = delete;
     TSqliteDatabase &operator=(const TSqliteDatabase &) = delete;
 
-    // Iterations of the key derivation from the password; a file must be
-    // opened with the count it was enciphered with.
-    static constexpr int KeyDerivationIterations = 4000;
-
     // Opens (creating when missing) the file and keys it with the password.
     // An empty password opens a plain, unenciphered file.
     void open(const QString &path, const QByteArray &password);

@@ -29,6 +29,7 @@ private slots:
     void clickOnThePictureClosesTheModalWindow();
     void aboutBox();
     void aboutLinkOpensTheWebAddress();
+    void aboutNamesTheLicence();
     void userManual_data();
     void userManual();
     void discussionGroupOpensItsAddress();
@@ -159,14 +160,15 @@ void TestHelpAndAbout::aboutBox()
     ShowAbout(FormAbout, &mainWindow, u"1.10"_s, u"196"_s, u"2024年12月"_s);
     QCOMPARE(seen, (QStringList{u"关于"_s, u"霁川衡流"_s, u"版本：Ver1.10"_s, u"公式总数：196"_s, u"最后更新：2024年12月"_s}));
     QCOMPARE(FormAbout->result(), int(QDialog::Accepted));
-    QCOMPARE(FormAbout->size(), QSize(249, 160));
+    QCOMPARE(FormAbout->size(), QSize(249, 180));
     QVERIFY(FormAbout->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(!FormAbout->parentWidget());
     // Centred, up to the rounding of the two frames' halves.
     QVERIFY((FormAbout->frameGeometry().center() - mainWindow.frameGeometry().center()).manhattanLength() <= 4);
     for (QLabel *line : {FormAbout->Label2, FormAbout->Label_Version, FormAbout->Label_FormulaNum,
-                         FormAbout->Label_LastUpdateDate, FormAbout->LinkLabel1})
+                         FormAbout->Label_LastUpdateDate, FormAbout->LinkLabel1, FormAbout->Label_License})
         QCOMPARE(line->size(), QSize(213, 20));
+    QVERIFY(FormAbout->ButtonOK->geometry().top() > FormAbout->GroupBox5->geometry().bottom());
 
     // A second call reuses the box with the new texts.
     TFormAbout *first = FormAbout.get();
@@ -184,6 +186,16 @@ void TestHelpAndAbout::aboutLinkOpensTheWebAddress()
     QVERIFY(about.LinkLabel1->text().contains(web));
     emit about.LinkLabel1->linkActivated(web);
     QCOMPARE(m_opened, QList<QUrl>{QUrl(web)});
+}
+
+void TestHelpAndAbout::aboutNamesTheLicence()
+{
+    TFormAbout about;
+    QVERIFY(about.Label_License->text().contains(u"GPL-3.0-or-later"_s));
+    const QString licence = QString::fromUtf16(TFormAbout::LicenseAddress);
+    QVERIFY(about.Label_License->text().contains(licence));
+    emit about.Label_License->linkActivated(licence);
+    QCOMPARE(m_opened, QList<QUrl>{QUrl(licence)});
 }
 
 void TestHelpAndAbout::userManual_data()
