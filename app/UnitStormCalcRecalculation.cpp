@@ -16,6 +16,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <optional>
 
 void TFormStormCalc::EditRepeatYearKeyUp()
 {
@@ -103,15 +104,18 @@ std::array<QLineEdit *, 5> TFormStormCalc::inputBoxes() const
 void TFormStormCalc::showOutcome()
 {
     const TCalculationOutcome &outcome = m_presenter.outcome();
-    // Nothing selected: no formula of another place stays in view.
-    if (m_presenter.city().isEmpty())
-        PanelFormula->showMessage(QString());
-    else
+    // The panel's state is decided once: toggling its pieces on every
+    // keystroke costs more than the calculation. Nothing selected: no
+    // formula of another place stays in view.
+    std::optional<QString> message = outcome.panelMessage;
+    if (!message && m_presenter.city().isEmpty())
+        message = QString();
+    if (!message)
         PanelFormula->showFormulaState();
     if (outcome.composed)
         PanelFormula->showFormula(*outcome.composed);
-    if (outcome.panelMessage)
-        PanelFormula->showMessage(*outcome.panelMessage);
+    if (message)
+        PanelFormula->showMessage(*message);
 
     // A long report keeps its place, so q and Q stay in view while typing.
     const int scrolled = Memo_Result->verticalScrollBar()->value();

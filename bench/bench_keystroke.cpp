@@ -2,7 +2,8 @@
 // Google Benchmark. A key released in an input box runs Recalculate: the
 // inputs are read, the catalogue is asked whether the city calculates
 // automatically, the formula is composed and evaluated, the report written
-// and shown in the memo. It is compared with the evaluation alone of the same
+// and shown in the memo. Every iteration types a different area F, so the
+// report changes as it does while the user types. It is compared with the evaluation alone of the same
 // calculation expression by TFormula.
 //
 // Cities: 北京 (one plain formula), 广州(中心城区) (conditions with interval
@@ -74,8 +75,15 @@ void Keystroke(benchmark::State &state, ReadyWindow *ready, City city)
         return;
     }
     TFormStormCalc &window = ready->window();
-    for (auto _ : state)
+    // A keystroke changes what is typed: the area alternates between two
+    // values, so the report's F and Q lines change every time, on the same
+    // calculation route.
+    const QString areas[2] = {window.EditFlowArea->text(), window.EditFlowArea->text() + QLatin1Char('1')};
+    int typed = 0;
+    for (auto _ : state) {
+        window.EditFlowArea->setText(areas[typed ^= 1]);
         window.Recalculate();
+    }
     if (window.Memo_Result->document()->isEmpty())
         state.SkipWithError("the recalculation wrote no report");
 }

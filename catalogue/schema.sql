@@ -55,3 +55,8 @@ CREATE TABLE checks (
     source TEXT NOT NULL,   -- the publication, as 公式出处 names it
     reference TEXT          -- where it was read; not read by the program
 );
+
+-- The province and city lists and a city's rows are read at every start:
+-- from this index they touch a few pages, not the whole storm table with
+-- its provenance texts, each of which would be deciphered.
+CREATE INDEX storm_place ON storm (province, city, hide, id);

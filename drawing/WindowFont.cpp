@@ -1,7 +1,10 @@
 #include "WindowFont.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QStringList>
+
+#include <memory>
 
 void InstallFontSubstitutes()
 {
@@ -22,5 +25,23 @@ QFont MainWindowFont(int pixelSize)
 
 std::function<int(const QString &)> ReportTextWidth(const QFont &font)
 {
-    return [metrics = QFontMetrics(font)](const QString &text) { return metrics.horizontalAdvance(text); };
+    // Every keystroke pads the same labels again, and measuring a Chinese
+    // text shapes it: widths once measured are remembered (a text's width
+    // never changes), up to a bound that typing cannot outgrow.
+    struct Measure
+    {
+        QFontMetrics metrics;
+        QHash<QString, int> known;
+    };
+    auto measure = std::make_shared<Measure>(Measure{QFontMetrics(font), {}});
+    return [measure](const QString &text) {
+        if (const auto found = measure->known.constFind(text); found != measure->known.cend())
+            return *found;
+        constexpr qsizetype KnownTexts = 1024;
+        if (measure->known.size() >= KnownTexts)
+            measure->known.clear();
+        const int width = measure->metrics.horizontalAdvance(text);
+        measure->known.insert(text, width);
+        return width;
+    };
 }

@@ -17,5 +17,6 @@ void InstallFontSubstitutes();
 // "微软雅黑" at the given size in pixels.
 QFont MainWindowFont(int pixelSize);
 // The advance width of a report text in the font, in pixels. The metrics
-// are made once: the report measures on every keystroke.
+// are made once and the widths remembered: the report measures on every
+// keystroke. One thread's, like the session it is given to.
 std::function<int(const QString &)> ReportTextWidth(const QFont &font);

@@ -19,8 +19,13 @@ TReportMemo::TReportMemo(QWidget *parent)
     });
 }
 
-void TReportMemo::showReport(const QString &report)
+void TReportMemo::showReport(const QString &reportText)
 {
+    // A line break of any kind is one block separator in the document, as
+    // setPlainText makes it.
+    QString report = reportText;
+    report.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    report.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     m_editing = true;
     const auto done = qScopeGuard([this, &report] {
         m_editing = false;
@@ -28,8 +33,8 @@ void TReportMemo::showReport(const QString &report)
         m_shown = report;
     });
     // In step, the document holds m_shown, one position per character, a
-    // line break being one position as a block separator ("\r\n" is not).
-    if (!m_inStep || document()->characterCount() - 1 != m_shown.size()) {
+    // line break being one position as a block separator.
+    if (!m_inStep) {
         setPlainText(report);
         return;
     }
@@ -44,8 +49,12 @@ void TReportMemo::showReport(const QString &report)
            && m_shown.at(m_shown.size() - 1 - suffix) == report.at(report.size() - 1 - suffix))
         ++suffix;
 
+    // Inside an edit block the cursor does not lay out the lines it is put
+    // on to find its x; the layout runs once, at the end, on what changed.
     QTextCursor cursor(document());
+    cursor.beginEditBlock();
     cursor.setPosition(int(prefix));
     cursor.setPosition(int(m_shown.size() - suffix), QTextCursor::KeepAnchor);
     cursor.insertText(report.mid(prefix, report.size() - prefix - suffix));
+    cursor.endEditBlock();
 }

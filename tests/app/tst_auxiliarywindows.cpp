@@ -222,7 +222,9 @@ void TestAuxiliaryWindows::walkVisitsEveryCityWithoutAnError()
     auto window = start();
     QVERIFY(window);
     window->selfTestDelay = 1;
-    QStringList visited;
+    // The city shown at start keeps its report when the walk reaches it:
+    // the report box does not change then.
+    QStringList visited{window->Session().loadedCity().province + u'-' + window->Session().loadedCity().city};
     QObject::connect(window->Memo_Result, &QPlainTextEdit::textChanged, this, [&] {
         const QString place = window->Session().loadedCity().province + u'-' + window->Session().loadedCity().city;
         if (!visited.contains(place))
