@@ -18,6 +18,7 @@ private Q_SLOTS:
     void holdsExactlyTheNewReport_data();
     void holdsExactlyTheNewReport();
     void textSetOtherwiseIsReplacedWhole();
+    void oneNumberRelaysOneLine_data();
     void oneNumberRelaysOneLine();
 };
 
@@ -83,18 +84,27 @@ void TestReportMemo::textSetOtherwiseIsReplacedWhole()
     QCOMPARE(memo.toPlainText(), u"q=279.14"_s);
 }
 
+void TestReportMemo::oneNumberRelaysOneLine_data()
+{
+    QTest::addColumn<QString>("lineEnd");
+    QTest::newRow("line feeds") << u"\n"_s;
+    QTest::newRow("carriage return and line feed, as the report writes them") << u"\r\n"_s;
+}
+
 void TestReportMemo::oneNumberRelaysOneLine()
 {
+    QFETCH(QString, lineEnd);
+    const QString report = QString(Report).replace(u"\n"_s, lineEnd);
     // The layout lays out again the blocks a change spans, no more.
     TReportMemo memo;
-    memo.showReport(Report);
+    memo.showReport(report);
     QList<QList<int>> changes;
     connect(memo.document(), &QTextDocument::contentsChange, this,
             [&changes](int position, int removed, int added) { changes << QList<int>{position, removed, added}; });
-    QString changed = Report;
+    QString changed = report;
     changed.replace(u"279.13"_s, u"281.50"_s);
     memo.showReport(changed);
-    QCOMPARE(memo.toPlainText(), changed);
+    QCOMPARE(memo.toPlainText(), FreshBoxText(changed));
     QCOMPARE(changes.size(), 1);
     const int position = changes.first().at(0);
     const QTextBlock block = memo.document()->findBlock(position);
