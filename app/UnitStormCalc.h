@@ -38,8 +38,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
-class QPlainTextEdit;
-
 class QPushButton;
 class QToolButton;
 class TBalloonHint;
