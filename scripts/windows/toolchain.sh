@@ -93,40 +93,45 @@ build_icu() {
 build_qtbase() {
     local source
     source="$(source_dir qt6-base)"
-    rm -rf "$build/qtbase" && mkdir -p "$build/qtbase"
-    (cd "$build/qtbase" && run "$source/configure" -prefix "$prefix" -xplatform win32-g++ -qt-host-path /usr \
+    # An interrupted build goes on where it stopped: it is the long one.
+    if [ ! -f "$build/qtbase/build.ninja" ]; then
+        rm -rf "$build/qtbase" && mkdir -p "$build/qtbase"
+    fi
+    (cd "$build/qtbase" && { [ -f build.ninja ] || run "$source/configure" -prefix "$prefix" -xplatform win32-g++ -qt-host-path /usr \
             -release -shared -icu -schannel -no-openssl -no-opengl -no-feature-tabletevent \
-            -no-dbus -no-feature-sql -nomake examples -nomake tests -nomake benchmarks \
+            -no-dbus -no-feature-sql -no-feature-concurrent -no-feature-direct2d \
+            -nomake examples -nomake tests -nomake benchmarks \
             -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-               -DICU_ROOT="$prefix" \
+               -DICU_ROOT="$prefix"; } \
         && run cmake --build . --parallel "$jobs" && cmake --install .)
 }
 
 build_qt_module() {
     local name="$1" source
     source="$(find "$src" -maxdepth 1 -mindepth 1 -type d -name "$1-*6.4.2" | head -1)"
-    rm -rf "$build/$name" && mkdir -p "$build/$name"
-    run cmake -S "$source" -B "$build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" -DCMAKE_INSTALL_PREFIX="$prefix" \
-        -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+    if [ ! -f "$build/$name/build.ninja" ]; then
+        rm -rf "$build/$name" && mkdir -p "$build/$name"
+        run cmake -S "$source" -B "$build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" -DCMAKE_INSTALL_PREFIX="$prefix" \
+            -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+    fi
     run cmake --build "$build/$name" --parallel "$jobs"
     cmake --install "$build/$name"
 }
 build_qtsvg() { build_qt_module qtsvg; }
 build_qtcharts() { build_qt_module qtcharts; }
 
-# Qt's own Chinese texts (standard buttons, dialogs); .qm files are the same
-# on every platform.
+# Qt's own Chinese texts, simplified and traditional (standard buttons,
+# dialogs); .qm files are the same on every platform.
 build_translations() {
     local ts name
     mkdir -p "$prefix/translations"
     if ls -d "$src"/qt6-translations-[0-9]* >/dev/null 2>&1; then
-        for name in qtbase qt qt_help; do
-            ts="$(source_dir qt6-translations)/translations/${name}_zh_CN.ts"
-            [ -f "$ts" ] && /usr/lib/qt6/bin/lrelease -silent "$ts" -qm "$prefix/translations/${name}_zh_CN.qm"
+        for ts in "$(source_dir qt6-translations)"/translations/{qtbase,qt,qt_help}_zh_{CN,TW}.ts; do
+            [ -f "$ts" ] && /usr/lib/qt6/bin/lrelease -silent "$ts" -qm "$prefix/translations/$(basename "${ts%.ts}").qm"
         done
     else
-        cp /usr/share/qt6/translations/{qtbase,qt,qt_help}_zh_CN.qm "$prefix/translations/"
+        cp /usr/share/qt6/translations/{qtbase,qt,qt_help}_zh_{CN,TW}.qm "$prefix/translations/"
     fi
     [ -f "$prefix/translations/qtbase_zh_CN.qm" ]
 }
