@@ -1,5 +1,6 @@
 #include "FileWriting.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
@@ -66,6 +67,22 @@ bool writeAll(QIODevice &device, const QByteArray &bytes)
         done += written;
     }
     return true;
+}
+
+bool openForReading(QFile &file)
+{
+#ifdef Q_OS_WIN
+    const QDeadlineTimer deadline(2000);
+    while (!file.open(QIODevice::ReadOnly)) {
+        // A replaced file keeps its name throughout; a missing one is no wait.
+        if (deadline.hasExpired() || !QFileInfo::exists(file.fileName()))
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+#else
+    return file.open(QIODevice::ReadOnly);
+#endif
 }
 
 bool isSpecialFile(const QString &path)
