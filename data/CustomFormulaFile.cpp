@@ -147,7 +147,7 @@ void TCustomFormulaLines::LoadCustomFormulas()
             throw OmbrolexError(QStringLiteral("无法读取自定义公式文件“%1”：这不是普通文件。请把它删除或改名，再重新启动程序。")
                                     .arg(shown(m_path)));
         QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!FileWriting::openForReading(file))
             throw OmbrolexError(QStringLiteral("无法读取自定义公式文件“%1”：%2").arg(shown(m_path), file.errorString()));
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)

@@ -5,12 +5,14 @@
 // renames it over the old one only once every byte is on disk; writeAll
 // writes a block to an open device to the last byte or reports why not.
 // isSpecialFile tells the files a reader must not open: a FIFO or a device
-// would block the reader or hand it endless bytes.
+// would block the reader or hand it endless bytes. openForReading opens a
+// file another program may be replacing through saveWholeFile that moment.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 
+class QFile;
 class QIODevice;
 
 namespace FileWriting {
@@ -27,5 +29,9 @@ bool writeAll(QIODevice &device, const QByteArray &bytes);
 // True when something other than a regular file (or a link to one) stands
 // at the path: a folder, a FIFO, a device, a socket.
 bool isSpecialFile(const QString &path);
+
+// QFile::open(ReadOnly); on Windows it waits out, briefly, another process
+// replacing the file, during which Windows refuses it ("Sharing violation").
+bool openForReading(QFile &file);
 
 } // namespace FileWriting

@@ -79,7 +79,7 @@ public:
         // Opened first and asked about afterwards: a look at the file before
         // opening it can fail while another program replaces it, and the
         // whole state would read as missing.
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (!FileWriting::openForReading(file)) {
             if (!QFileInfo::exists(fileName))
                 return ini;
             throw OmbrolexError(QStringLiteral("无法读取文件“%1”：%2").arg(nativePath(fileName), file.errorString()));

@@ -10,6 +10,10 @@
 #include <unistd.h>
 #endif
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 namespace TerminationCleanup {
 
 namespace {
@@ -52,6 +56,20 @@ State &TheState()
 }
 #endif
 
+#ifdef Q_OS_WIN
+// Windows calls this on a thread of its own for Ctrl+C, Ctrl+Break and the
+// console closing, so it may take the lock like the waiting thread above.
+BOOL WINAPI OnConsoleControl(DWORD)
+{
+    // Kept locked: the run must not go on to print after this.
+    TheState().lock.lock();
+    if (!TheState().path.isEmpty())
+        ::DeleteFileW(reinterpret_cast<LPCWSTR>(QFile::decodeName(TheState().path).utf16()));
+    // Not handled: the default handler ends the process as before.
+    return FALSE;
+}
+#endif
+
 } // namespace
 
 void install()
@@ -69,6 +87,9 @@ void install()
     if (::pthread_sigmask(SIG_BLOCK, &handled, nullptr) != 0)
         return;
     std::thread(WaitForTermination, handled).detach();
+#endif
+#ifdef Q_OS_WIN
+    ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 #endif
 }
 

@@ -9,6 +9,9 @@
 // the run killed by it. Being an ordinary thread, it can take the same lock
 // under which the run creates, records and opens, or removes and forgets, the
 // file: a signal never finds a file created but not yet recorded.
+//
+// Windows has no such signals; a console control handler (Ctrl+C, Ctrl+Break,
+// the console closing) does the same there, on a thread Windows starts.
 #pragma once
 
 #include <QString>

@@ -13,6 +13,12 @@
 #include <csignal>
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#include <qt_windows.h>
+#endif
+
 namespace {
 
 QtMessageHandler QtDefaultHandler = nullptr;
@@ -26,6 +32,18 @@ void DropQtNotes(QtMsgType type, const QMessageLogContext &context, const QStrin
         QtDefaultHandler(type, context, message);
 }
 
+#ifdef Q_OS_WIN
+// The reports are UTF-8 with "\n" line ends, byte for byte as on Linux, so a
+// script reads the same file on both: no "\r\n" from text mode, and a
+// console told to show UTF-8.
+void WriteOutputAsIs()
+{
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    ::SetConsoleOutputCP(CP_UTF8);
+}
+#endif
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -38,7 +56,12 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // A reader that goes away early (| head) must not end the run before it
     // removes its temporary catalogue: writes then fail quietly instead.
+#ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifdef Q_OS_WIN
+    WriteOutputAsIs();
+#endif
     QGuiApplication app(argc, argv);
     InstallFontSubstitutes();
 

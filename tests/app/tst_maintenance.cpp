@@ -383,6 +383,7 @@ void TestMaintenance::cancelChangesNothing()
 
 void TestMaintenance::unwritableFileLeavesScreenAndFile()
 {
+    SKIP_WITHOUT_FILE_SIZE_LIMIT();
     auto window = start();
     QVERIFY(window);
     clickRow(window->ListBoxCity, u"甲市"_s);

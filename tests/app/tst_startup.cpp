@@ -355,6 +355,8 @@ void TestStartup::failedStartLeavesTheSavedStateAlone()
     QFETCH(QString, typedDuration);
     QFETCH(QString, message);
 
+    if (failure == u"full temporary folder"_s)
+        SKIP_WITHOUT_FILE_SIZE_LIMIT();
     const TAppPaths paths = TAppPaths::under(m_appDir->path(), m_settingsDir->path());
     QVERIFY(paths.createOptionsFolder());
     const QByteArray saved = gbk(SavedState);
@@ -427,6 +429,7 @@ void TestStartup::fullDiskAtShutDown_data()
 void TestStartup::fullDiskAtShutDown()
 {
     QFETCH(QString, limit);
+    SKIP_WITHOUT_FILE_SIZE_LIMIT();
 
     const TAppPaths paths = TAppPaths::under(m_appDir->path(), m_settingsDir->path());
     QVERIFY(paths.createOptionsFolder());

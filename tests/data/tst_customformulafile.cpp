@@ -503,6 +503,8 @@ void TestCustomFormulaFile::failedSaveKeepsTheOldFile()
     QFETCH(bool, folderIsAFile);
     QFETCH(QString, limit);
     QFETCH(QString, reason);
+    if (!folderIsAFile)
+        SKIP_WITHOUT_FILE_SIZE_LIMIT();
     QTemporaryDir dir;
     QString path = dir.filePath(FileName);
     QStringList before{QStringLiteral("// 旧文件")};
@@ -595,10 +597,15 @@ void TestCustomFormulaFile::unreadableFileBlocksSaving()
     QTemporaryDir dir;
     const QString path = dir.filePath(FileName);
     const QString shownPath = QDir::toNativeSeparators(path);
-    if (bytes.isNull())
+    if (bytes.isNull()) {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no FIFOs");
+#else
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    else
+#endif
+    } else {
         putFile(path, bytes);
+    }
     TCustomFormulaLines lines(path);
 
     lines.LoadCustomFormulas();

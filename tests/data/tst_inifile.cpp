@@ -372,12 +372,18 @@ void TestIniFile::failingRead()
 
     QTemporaryDir folder;
     const QString path = folder.filePath(u"options.ini"_s);
-    if (kind == u"folder"_s)
+    if (kind == u"folder"_s) {
         QVERIFY(QDir(folder.path()).mkdir(u"options.ini"_s));
-    else if (kind == u"fifo"_s)
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    else
-        QVERIFY(QFile::link(u"/dev/zero"_s, path));
+    } else {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no FIFOs and no /dev/zero");
+#else
+        if (kind == u"fifo"_s)
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(u"/dev/zero"_s, path));
+#endif
+    }
 
     QString thrown;
     try {
@@ -412,6 +418,7 @@ void TestIniFile::fullDiskKeepsTheOldFile_data()
 void TestIniFile::fullDiskKeepsTheOldFile()
 {
     QFETCH(QString, limit);
+    SKIP_WITHOUT_FILE_SIZE_LIMIT();
 
     QTemporaryDir folder;
     const QString path = folder.filePath(u"options.ini"_s);

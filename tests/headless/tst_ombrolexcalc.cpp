@@ -455,7 +455,12 @@ void TestOmbrolexCalc::badCustomFile()
     QFETCH(QString, message);
 
     QVERIFY(QDir(m_dir->path()).mkdir(u"公式文件夹"_s));
+#ifdef Q_OS_WIN
+    if (path.contains(u"公式管道"_s))
+        QSKIP("Windows has no FIFOs");
+#else
     QCOMPARE(::mkfifo(QFile::encodeName(m_dir->filePath(u"公式管道"_s)).constData(), 0600), 0);
+#endif
     for (const QStringList &mode : {QStringList{u"--list"_s}, CityArguments(u"北京"_s, u"北京"_s)}) {
         const CalcProcessResult result =
             RunCalcProcess(mode + QStringList{u"--custom-file"_s, path.arg(m_dir->path())}, m_tempDir);
@@ -771,16 +776,23 @@ void TestOmbrolexCalc::terminationSignalRemovesCatalogue_data()
     QTest::addColumn<int>("signal");
     QTest::addColumn<bool>("midRun");
 
+#ifdef Q_OS_WIN
+    QTest::newRow("no termination signals on Windows") << 0 << false;
+#else
     for (const auto &[signal, name] : {std::pair{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}}) {
         QTest::addRow("%s while it calculates", name) << signal << true;
         QTest::addRow("%s right after the start", name) << signal << false;
     }
+#endif
 }
 
 void TestOmbrolexCalc::terminationSignalRemovesCatalogue()
 {
     QFETCH(int, signal);
     QFETCH(bool, midRun);
+#ifdef Q_OS_WIN
+    QSKIP("Windows sends no termination signals to another process; a console's Ctrl+C reaches only its own");
+#else
 
     // A day's hyetograph at the finest step: many calculations, long enough
     // to be caught with the catalogue extracted.
@@ -806,6 +818,7 @@ void TestOmbrolexCalc::terminationSignalRemovesCatalogue()
     }
     // Killed or, had it been quicker, finished: either way nothing is left.
     QVERIFY2(catalogues().isEmpty(), qPrintable(catalogues().join(u' ')));
+#endif
 }
 
 void TestOmbrolexCalc::helpExplainsTheReturnPeriodList()

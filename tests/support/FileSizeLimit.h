@@ -4,11 +4,35 @@
 // test log may be a file too.
 #pragma once
 
+#include <QString>
+#include <QtGlobal>
+
+#ifdef Q_OS_WIN
+#include <cstdint>
+
+// Windows limits no process to a file size, so these tests cannot fill the
+// disk there: they skip themselves with this before touching anything.
+#define SKIP_WITHOUT_FILE_SIZE_LIMIT() \
+    QSKIP("Windows has no per-process file size limit (RLIMIT_FSIZE) to make the disk full with")
+
+using rlim_t = std::uint64_t;
+inline constexpr rlim_t RLIM_INFINITY = ~rlim_t(0);
+
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t) {}
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+};
+#else
 #include <sys/resource.h>
 
-#include <QString>
-
 #include <csignal>
+
+#define SKIP_WITHOUT_FILE_SIZE_LIMIT() \
+    do {                               \
+    } while (false)
 
 class FileSizeLimit
 {
@@ -32,6 +56,7 @@ public:
 private:
     rlimit m_old{};
 };
+#endif
 
 // The limits the full-disk tests run under, counted from the size of the file
 // the save writes: "full" writes nothing, "4 KB" stops inside it, "one short"

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the Windows cross build and its Wine tests need,
+# only those that are missing. Safe to run again. The Linux build does not
+# need these, so they stay out of scripts/install-deps.sh.
+set -euo pipefail
+
+packages=(
+    # the MinGW-w64 compilers with POSIX threads (std::thread, std::mutex)
+    g++-mingw-w64-x86-64-posix
+    # zlib for libzip, built for MinGW
+    libz-mingw-w64-dev
+    # libsodium, SQLCipher and ICU build through autotools
+    autoconf automake libtool pkg-config make
+    # the host side of the cross build: Qt's host tools and the generators
+    cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-l10n-tools
+    # apt-get source: unpacks the Debian source packages with their patches
+    dpkg-dev debian-archive-keyring xz-utils
+    # the tests run under Wine; the window under a virtual X server
+    wine wine64 xvfb xauth imagemagick
+    # the installer
+    nsis zip
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

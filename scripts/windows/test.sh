@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Runs the Windows build (scripts/windows/build.sh) under Wine:
+#  1. every test program CTest knows, but those that test Linux only;
+#  2. ombrolex-calc.exe --panel against the Linux ombrolex-calc, byte for byte,
+#     for every catalogue city at a few P and t;
+#  3. Ombrolex.exe on a virtual X server with the windows platform plugin,
+#     until its caption says it is ready; a screenshot in build-windows/wine/.
+# Logs go to build-windows/wine/. Exit code 1 when anything failed.
+#
+#   scripts/windows/test.sh [tests|panel|window]...   (default: all three)
+set -uo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+cache="${OMBROLEX_WINDOWS_CACHE:-$HOME/.cache/ombrolex-windows}"
+build="$repo/build-windows"
+host="$repo/build-windows-host"
+logs="$build/wine"
+mkdir -p "$logs"
+
+# Test programs that check Linux itself, with the reason.
+declare -A linux_only=(
+    [tst_debianpackage]="builds and unpacks the Debian package"
+    [tst_windowplace]="places the window under openbox on an X server, through a shell script"
+    [tst_swmmengine]="builds EPA SWMM's engine with the Linux compilers and runs it"
+    [tst_sewerswmm]="builds EPA SWMM's engine with the Linux compilers and runs it"
+)
+
+# --- Wine --------------------------------------------------------------------
+
+export WINEPREFIX="${OMBROLEX_WINEPREFIX:-$cache/wine}"
+export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine hands WINEQT_X to the program as QT_X.
+export WINEQT_QPA_PLATFORM=offscreen WINEQT_FORCE_STDERR_LOGGING=1
+mingw_runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
+pthread_runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")"
+export WINEPATH="Z:$cache/mingw/bin;Z:$mingw_runtime;Z:$pthread_runtime"
+wine=wine
+command -v wine >/dev/null || wine=wine64
+
+if [ ! -d "$WINEPREFIX" ]; then
+    echo "Creating the Wine prefix $WINEPREFIX"
+    wineboot --init >/dev/null 2>&1
+    wineserver -w
+fi
+wineserver -p 60 # kept running between the programs: each start is then quick
+
+failures=()
+
+run_tests() {
+    local names test command reason result start
+    # CTest's own list, so a test added to tests/ is run here too.
+    mapfile -t names < <(cd "$build" && ctest --show-only=json-v1 2>/dev/null |
+        python3 -c 'import json,sys; [print(t["name"]) for t in json.load(sys.stdin)["tests"]]')
+    for test in "${names[@]}"; do
+        if [ -n "${linux_only[$test]:-}" ]; then
+            printf '%-32s SKIPPED (Linux only: %s)\n' "$test" "${linux_only[$test]}"
+            continue
+        fi
+        command="$(cd "$build" && ctest --show-only=json-v1 -R "^$test\$" 2>/dev/null |
+            python3 -c 'import json,sys; print(json.load(sys.stdin)["tests"][0]["command"][0])')"
+        start=$SECONDS
+        (cd "$(dirname "$command")" && timeout 900 $wine "$command" -o "$logs/$test.txt,txt" >"$logs/$test.out" 2>&1)
+        result=$?
+        if [ $result -eq 0 ]; then
+            printf '%-32s passed  %4d s\n' "$test" $((SECONDS - start))
+        else
+            printf '%-32s FAILED  %4d s (exit %d, see %s)\n' "$test" $((SECONDS - start)) $result "$logs/$test.txt"
+            failures+=("$test")
+        fi
+    done
+}
+
+# Every city of the catalogue, as "province<TAB>city".
+catalogue_cities() {
+    local province
+    "$host/app/ombrolex-calc" --list | tr -d '\r' | while read -r province; do
+        "$host/app/ombrolex-calc" --list --province "$province" | tr -d '\r' | while read -r city; do
+            printf '%s\t%s\n' "$province" "$city"
+        done
+    done
+}
+
+run_panel() {
+    local province city p t linux windows count=0 differ=0
+    local -a points=("2 10" "5 30" "50 120")
+    while IFS=$'\t' read -r province city; do
+        for point in "${points[@]}"; do
+            read -r p t <<<"$point"
+            local arguments=(--province "$province" --city "$city" -P "$p" -t "$t" --panel)
+            linux="$("$host/app/ombrolex-calc" "${arguments[@]}" 2>&1 | od -An -tx1 -v)"
+            windows="$($wine "$build/app/ombrolex-calc.exe" "${arguments[@]}" 2>&1 | od -An -tx1 -v)"
+            count=$((count + 1))
+            if [ "$linux" != "$windows" ]; then
+                differ=$((differ + 1))
+                echo "differs: ${arguments[*]}" >>"$logs/panel-differences.txt"
+            fi
+        done
+    done < <(catalogue_cities)
+    if [ $differ -eq 0 ] && [ $count -gt 0 ]; then
+        echo "ombrolex-calc --panel: $count runs, all byte for byte as on Linux"
+    else
+        echo "ombrolex-calc --panel: $differ of $count runs differ from Linux (see $logs/panel-differences.txt)"
+        failures+=(panel)
+    fi
+}
+
+run_window() {
+    local shot="$logs/window.png"
+    rm -f "$shot"
+    # The windows platform plugin on Wine's X11 driver; the caption is read
+    # through Wine's own window list once the program says it is ready.
+    if xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+        env -u WINEQT_QPA_PLATFORM '"$wine"' "$1/app/Ombrolex.exe" >"$2/window.out" 2>&1 &
+        program=$!
+        for _ in $(seq 1 120); do
+            sleep 1
+            if xwininfo -root -tree 2>/dev/null | grep -q "$3"; then
+                sleep 2
+                import -window root "$2/window.png"
+                kill $program
+                exit 0
+            fi
+        done
+        import -window root "$2/window.png"
+        xwininfo -root -tree >"$2/window-tree.txt" 2>&1
+        kill $program
+        exit 1' _ "$build" "$logs" "霁川衡流(Ver"; then
+        echo "Ombrolex.exe: window shown under Xvfb, screenshot $shot"
+    else
+        echo "Ombrolex.exe: no ready window within 120 s (see $logs/window.out, $shot)"
+        failures+=(window)
+    fi
+}
+
+parts=("$@")
+[ ${#parts[@]} -gt 0 ] || parts=(tests panel window)
+start=$SECONDS
+for part in "${parts[@]}"; do
+    "run_$part"
+done
+wineserver -k 2>/dev/null
+echo "Wine run: $((SECONDS - start)) s"
+if [ ${#failures[@]} -gt 0 ]; then
+    echo "Failed: ${failures[*]}"
+    exit 1
+fi
