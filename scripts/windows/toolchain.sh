@@ -94,12 +94,14 @@ build_qtbase() {
     local source
     source="$(source_dir qt6-base)"
     # An interrupted build goes on where it stopped: it is the long one.
+    # Direct 2D stays on: Qt builds its DirectWrite font engine only with it,
+    # and Qt PrintSupport does not link without that engine.
     if [ ! -f "$build/qtbase/build.ninja" ]; then
         rm -rf "$build/qtbase" && mkdir -p "$build/qtbase"
     fi
     (cd "$build/qtbase" && { [ -f build.ninja ] || run "$source/configure" -prefix "$prefix" -xplatform win32-g++ -qt-host-path /usr \
             -release -shared -icu -schannel -no-openssl -no-opengl -no-feature-tabletevent \
-            -no-dbus -no-feature-sql -no-feature-concurrent -no-feature-direct2d \
+            -no-dbus -no-feature-sql -no-feature-concurrent \
             -nomake examples -nomake tests -nomake benchmarks \
             -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
                -DICU_ROOT="$prefix"; } \
