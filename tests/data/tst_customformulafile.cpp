@@ -9,6 +9,7 @@
 #include "support/CatalogueFixture.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
+#include "support/SystemReasons.h"
 
 #include <QDir>
 #include <QFile>
@@ -491,7 +492,7 @@ void TestCustomFormulaFile::failedSaveKeepsTheOldFile_data()
     QTest::addColumn<QString>("limit");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("the folder of the file is a file") << true << QString() << QStringLiteral("Not a directory");
+    QTest::newRow("the folder of the file is a file") << true << QString() << NotAFolderReason();
     QTest::newRow("the disk is full") << false << QStringLiteral("full") << QStringLiteral("File too large");
     QTest::newRow("the disk fills after 4 KB") << false << QStringLiteral("4 KB") << QStringLiteral("File too large");
     QTest::newRow("the disk fills one byte short")

@@ -6,6 +6,7 @@
 #include "TemporaryDatabase.h"
 #include "support/CatalogueFixture.h"
 #include "support/FileSizeLimit.h"
+#include "support/SystemReasons.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -257,8 +258,11 @@ void TestFormulaDatabase::temporaryCopyIsPrivateAndRemoved()
         TTemporaryDatabase temporary;
         copied = temporary.extract(source);
         QVERIFY(QFileInfo(copied).fileName().startsWith(QStringLiteral("tmp")));
+#ifndef Q_OS_WIN
+        // Windows keeps the user's temporary folder private by its own rights.
         QCOMPARE(QFileInfo(copied).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                  QFile::Permissions());
+#endif
         QFile a(source), b(copied);
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         QCOMPARE(b.readAll(), a.readAll());
@@ -294,6 +298,8 @@ void TestFormulaDatabase::temporaryCopyFailures()
 {
     QFETCH(QString, failure);
     QFETCH(QString, message);
+    if (failure != QLatin1String("missing"))
+        SKIP_WITHOUT_FILE_SIZE_LIMIT();
 
     CatalogueFixture fixture;
     const QString source = fixture.storm(twoProvinces()).build();
@@ -303,8 +309,8 @@ void TestFormulaDatabase::temporaryCopyFailures()
     QString folder = temporaryFolder.path();
     if (failure == QLatin1String("missing"))
         folder += QStringLiteral("/gone");
-    const QByteArray oldTmpdir = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(folder));
+    const QByteArray oldTmpdir = qgetenv(TemporaryFolderVariable());
+    qputenv(TemporaryFolderVariable(), QFile::encodeName(folder));
     const QStringList rootBefore = QDir(QStringLiteral("/")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     QString thrown;
@@ -318,7 +324,7 @@ void TestFormulaDatabase::temporaryCopyFailures()
     } catch (const OmbrolexError &error) {
         thrown = error.message();
     }
-    qputenv("TMPDIR", oldTmpdir);
+    qputenv(TemporaryFolderVariable(), oldTmpdir);
 
     QCOMPARE(thrown, message.arg(QDir::toNativeSeparators(folder)));
     QVERIFY(temporary.path().isEmpty());

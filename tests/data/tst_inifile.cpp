@@ -4,6 +4,7 @@
 #include "OmbrolexError.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
+#include "support/SystemReasons.h"
 
 #include <QDir>
 #include <QFile>
@@ -316,7 +317,7 @@ void TestIniFile::failingWrite_data()
 
     QTest::newRow("folder of the file is a file")
         << u"settings/options.ini"_s << u"settings"_s << QByteArray() << u"5"_s
-        << u"无法写入文件“%1”：Not a directory"_s;
+        << u"无法写入文件“%1”："_s + NotAFolderReason();
     QTest::newRow("line break in the value refused, old file kept")
         << u"options.ini"_s << QString() << gbk(u"[LASTDATA]\r\n重现期=2\r\n"_s) << u"5\r\n[OPTIONS]"_s
         << u"无法写入文件“%1”：[LASTDATA] 重现期 的内容含有换行符"_s;

@@ -1,0 +1,32 @@
+// The reasons the system gives, as the program passes them on, for the
+// failures the tests bring about on purpose. They are worded by the system
+// (Linux and Windows differ), so the tests ask it rather than spell them.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+// Why a whole-file save fails when the file's folder is a plain file.
+inline QString NotAFolderReason()
+{
+    QTemporaryDir folder;
+    QFile blocker(folder.filePath(QStringLiteral("plain")));
+    if (!blocker.open(QIODevice::WriteOnly))
+        return blocker.errorString();
+    blocker.close();
+    QSaveFile below(folder.filePath(QStringLiteral("plain/file")));
+    below.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    return below.errorString();
+}
+
+// The environment variable the temporary folder is read from.
+inline const char *TemporaryFolderVariable()
+{
+#ifdef Q_OS_WIN
+    return "TMP";
+#else
+    return "TMPDIR";
+#endif
+}
