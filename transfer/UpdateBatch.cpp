@@ -11,22 +11,25 @@
 #include <windows.h>
 #endif
 
-QByteArray UpdateBatchBytes(const QString &programPath)
+QByteArray UpdateBatchBytes(const QStringList &paths)
 {
-    const QString quoted = u'"' + QDir::toNativeSeparators(programPath).replace(u'/', u'\\') + u'"';
-    const QString text = QStringLiteral("@echo on\r\n")
-                         + QStringLiteral(":try\r\n")
-                         + QStringLiteral("del ") + quoted + QStringLiteral("\r\n")
-                         + QStringLiteral("if exist ") + quoted + QStringLiteral(" goto try\r\n")
-                         + QStringLiteral("del %0\r\n");
+    QString text = QStringLiteral("@echo on\r\n");
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString label = i == 0 ? QStringLiteral("try") : QStringLiteral("try%1").arg(i + 1);
+        const QString quoted = u'"' + QDir::toNativeSeparators(paths[i]).replace(u'/', u'\\') + u'"';
+        text += u':' + label + QStringLiteral("\r\n")
+                + QStringLiteral("del ") + quoted + QStringLiteral("\r\n")
+                + QStringLiteral("if exist ") + quoted + QStringLiteral(" goto ") + label + QStringLiteral("\r\n");
+    }
+    text += QStringLiteral("del %0\r\n");
     QStringEncoder encoder("GBK");
     return encoder.encode(text);
 }
 
-QString WriteUpdateBatch(const QString &appDir, const QString &programPath)
+QString WriteUpdateBatch(const QString &appDir, const QStringList &paths)
 {
     const QString batchPath = QDir(appDir).filePath(QStringLiteral("update.bat"));
-    const QByteArray bytes = UpdateBatchBytes(programPath);
+    const QByteArray bytes = UpdateBatchBytes(paths);
     QSaveFile file(batchPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()
         || !file.commit())

@@ -356,13 +356,15 @@ void TUpdateInstallation::discardStaged()
 
 void TUpdateInstallation::finish(TUpdateInstallResult *result)
 {
-    QString runningProgramSetAside;
+    // Set-aside files still held open: the running program's, and on Windows
+    // the libraries it has loaded, which can be renamed but not deleted.
+    QStringList heldFiles;
     auto removeSetAside = [&](const QString &target) {
         const QString aside = target + SetAsideSuffix;
         if (isRunningProgram(target))
-            runningProgramSetAside = aside;
-        else
-            QFile::remove(aside);
+            heldFiles.prepend(aside);
+        else if (!QFile::remove(aside) && QFileInfo::exists(aside))
+            heldFiles.append(aside);
     };
     for (const PlannedFile &file : m_planned) {
         if (file.setAside)
@@ -375,19 +377,20 @@ void TUpdateInstallation::finish(TUpdateInstallResult *result)
             QDir().rmdir(QFileInfo(file.target).absolutePath());
     }
     cleanUpAfterFailure(); // the unpacked copies are no longer needed
-    if (runningProgramSetAside.isEmpty())
+    if (heldFiles.isEmpty())
         return;
 #ifdef Q_OS_WIN
-    // A running program file cannot be deleted here; the batch waits for it.
-    // Without the batch the set-aside file merely stays; the update stands.
+    // The batch deletes them once the program has ended. Without the batch
+    // they merely stay (the next update removes them); the update stands.
     try {
-        result->batchFile = WriteUpdateBatch(m_paths.appDir, runningProgramSetAside);
+        result->batchFile = WriteUpdateBatch(m_paths.appDir, heldFiles);
         StartUpdateBatch(result->batchFile);
     } catch (const OmbrolexError &) {
     }
 #else
     Q_UNUSED(result);
-    QFile::remove(runningProgramSetAside);
+    for (const QString &file : std::as_const(heldFiles))
+        QFile::remove(file);
 #endif
 }
 

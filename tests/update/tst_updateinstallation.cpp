@@ -117,6 +117,7 @@ private slots:
     void stopsAfterTheStageTheUserCancelled();
     void refusesPackages_data();
     void refusesPackages();
+    void writesTheBatchFile_data();
     void writesTheBatchFile();
     void aFailedFileLeavesTheProgramFolderAsItWas_data();
     void aFailedFileLeavesTheProgramFolderAsItWas();
@@ -286,19 +287,38 @@ void TestUpdateInstallation::refusesPackages()
     QVERIFY(!QFileInfo::exists(QFileInfo(folder.appDir()).dir().filePath(QStringLiteral("evil.txt"))));
 }
 
+void TestUpdateInstallation::writesTheBatchFile_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QString>("expected");
+    const QString program = QStringLiteral("C:/Program Files/霁川衡流/Ombrolex2024v1.10.exe");
+    QTest::newRow("the program file") << QStringList{program}
+                                      << QStringLiteral("@echo on\r\n"
+                                                        ":try\r\n"
+                                                        "del \"C:\\Program Files\\霁川衡流\\Ombrolex2024v1.10.exe\"\r\n"
+                                                        "if exist \"C:\\Program Files\\霁川衡流\\Ombrolex2024v1.10.exe\" goto try\r\n"
+                                                        "del %0\r\n");
+    QTest::newRow("and a library it had loaded")
+        << QStringList{program, QStringLiteral("C:\\Program Files\\霁川衡流\\Qt6Core.dll.ombrolex-old")}
+        << QStringLiteral("@echo on\r\n"
+                          ":try\r\n"
+                          "del \"C:\\Program Files\\霁川衡流\\Ombrolex2024v1.10.exe\"\r\n"
+                          "if exist \"C:\\Program Files\\霁川衡流\\Ombrolex2024v1.10.exe\" goto try\r\n"
+                          ":try2\r\n"
+                          "del \"C:\\Program Files\\霁川衡流\\Qt6Core.dll.ombrolex-old\"\r\n"
+                          "if exist \"C:\\Program Files\\霁川衡流\\Qt6Core.dll.ombrolex-old\" goto try2\r\n"
+                          "del %0\r\n");
+}
+
 void TestUpdateInstallation::writesTheBatchFile()
 {
+    QFETCH(QStringList, paths);
+    QFETCH(QString, expected);
     QTemporaryDir appDir;
-    const QString program = QStringLiteral("C:/Program Files/霁川衡流/Ombrolex2024v1.10.exe");
-    const QByteArray expected = gbk(QStringLiteral("@echo on\r\n"
-                                                   ":try\r\n"
-                                                   "del \"C:\\Program Files\\霁川衡流\\Ombrolex2024v1.10.exe\"\r\n"
-                                                   "if exist \"C:\\Program Files\\霁川衡流\\Ombrolex2024v1.10.exe\" goto try\r\n"
-                                                   "del %0\r\n"));
-    QCOMPARE(UpdateBatchBytes(program), expected);
-    const QString batch = WriteUpdateBatch(appDir.path() + u'/', program);
+    QCOMPARE(UpdateBatchBytes(paths), gbk(expected));
+    const QString batch = WriteUpdateBatch(appDir.path() + u'/', paths);
     QCOMPARE(QFileInfo(batch).fileName(), QStringLiteral("update.bat"));
-    QCOMPARE(fileBytes(batch), expected);
+    QCOMPARE(fileBytes(batch), gbk(expected));
 }
 
 namespace {
