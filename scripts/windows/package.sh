@@ -78,6 +78,22 @@ copy_licence libxlsxwriter "$src"/libxlsxwriter-*/License.txt "$src"/libxlsxwrit
 (cd "$build/package" && rm -f "../$name-$version-portable.zip" && zip -qr "../$name-$version-portable.zip" "$name")
 
 # The installer: the folder into Program Files, shortcuts, an uninstaller.
+# The uninstaller deletes only what the installer put there, file by file,
+# and a folder only once it is empty: where the program folder can be
+# written (installed elsewhere than Program Files), the user's formulas and
+# pictures live in it and stay.
+uninstall_lines="$build/package/uninstall-files.nsh"
+(
+    cd "$stage"
+    find . -type f | sed 's|^\./||' | sort | while read -r file; do
+        printf '    Delete "$INSTDIR\\%s"\n' "${file//\//\\}"
+    done
+    find . -mindepth 1 -type d | sed 's|^\./||' | awk '{ print length($0) "\t" $0 }' | sort -rn | cut -f2- |
+        while read -r folder; do
+            printf '    RMDir "$INSTDIR\\%s"\n' "${folder//\//\\}"
+        done
+) > "$uninstall_lines"
+uninstall_key="Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$name"
 cat > "$build/package/installer.nsi" <<EOF
 Unicode true
 ManifestDPIAware true
@@ -86,26 +102,37 @@ Name "$name $version"
 OutFile "$build/$name-$version-setup.exe"
 InstallDir "\$PROGRAMFILES64\\$name"
 SetCompressor /SOLID lzma
+LicenseData "$stage/LICENSE.txt"
+LicenseText "$name 是自由软件，按 GNU 通用公共许可证第三版或更新版本（GPL-3.0-or-later）发布。" "继续"
+Page license
 Page directory
 Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 Section
+    SetShellVarContext all
+    SetRegView 64
     SetOutPath "\$INSTDIR"
     File /r "$stage/*"
     WriteUninstaller "\$INSTDIR\\uninstall.exe"
     CreateShortcut "\$SMPROGRAMS\\$name.lnk" "\$INSTDIR\\Ombrolex.exe"
     CreateShortcut "\$DESKTOP\\$name.lnk" "\$INSTDIR\\Ombrolex.exe"
-    WriteRegStr HKLM "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$name" "DisplayName" "$name $version"
-    WriteRegStr HKLM "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$name" "DisplayVersion" "$version"
-    WriteRegStr HKLM "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$name" "UninstallString" '"\$INSTDIR\\uninstall.exe"'
+    WriteRegStr HKLM "$uninstall_key" "DisplayName" "$name $version"
+    WriteRegStr HKLM "$uninstall_key" "DisplayVersion" "$version"
+    WriteRegStr HKLM "$uninstall_key" "DisplayIcon" '"\$INSTDIR\\Ombrolex.exe"'
+    WriteRegStr HKLM "$uninstall_key" "Publisher" "nubexora"
+    WriteRegStr HKLM "$uninstall_key" "UninstallString" '"\$INSTDIR\\uninstall.exe"'
 SectionEnd
 Section "Uninstall"
+    SetShellVarContext all
+    SetRegView 64
     Delete "\$SMPROGRAMS\\$name.lnk"
     Delete "\$DESKTOP\\$name.lnk"
-    DeleteRegKey HKLM "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$name"
-    RMDir /r "\$INSTDIR"
+    DeleteRegKey HKLM "$uninstall_key"
+!include "$uninstall_lines"
+    Delete "\$INSTDIR\\uninstall.exe"
+    RMDir "\$INSTDIR"
 SectionEnd
 EOF
-makensis -V2 "$build/package/installer.nsi"
+makensis -V2 -INPUTCHARSET UTF8 "$build/package/installer.nsi"
 ls -l "$build/$name-$version-setup.exe" "$build/$name-$version-portable.zip"

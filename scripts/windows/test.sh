@@ -4,10 +4,12 @@
 #  2. ombrolex-calc.exe --panel against the Linux ombrolex-calc, byte for byte,
 #     for every catalogue city at a few P and t;
 #  3. Ombrolex.exe on a virtual X server with the windows platform plugin,
-#     until its caption says it is ready; a screenshot in build-windows/wine/.
+#     until its caption says it is ready; a screenshot in build-windows/wine/;
+#  4. the installer (scripts/windows/package.sh): silent install, the installed
+#     program, silent uninstall.
 # Logs go to build-windows/wine/. Exit code 1 when anything failed.
 #
-#   scripts/windows/test.sh [tests|panel|window]...   (default: all three)
+#   scripts/windows/test.sh [tests|panel|window|install]...   (default: all four)
 set -uo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -132,8 +134,66 @@ run_window() {
     fi
 }
 
+# The installer as a user's machine runs it: silently into Program Files,
+# the installed ombrolex-calc.exe with only the DLLs the package carries,
+# then the silent uninstall, which must leave the user's files alone.
+run_install() {
+    local version setup programs appdata ours installed_out linux_out
+    version="$(sed -n 's/^project(Ombrolex VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")"
+    setup="$build/霁川衡流-$version-setup.exe"
+    if [ ! -f "$setup" ]; then
+        echo "installer: no $setup (scripts/windows/package.sh makes it)"
+        failures+=(install)
+        return
+    fi
+    local failed=()
+    programs="$(winepath -u 'C:\Program Files\霁川衡流' 2>/dev/null)"
+    appdata="$(winepath -u "$($wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)"
+    rm -rf "$programs"
+    env -u WINEPATH $wine "$setup" /S >"$logs/install.out" 2>&1 || failed+=("the installer ended with an error")
+    for file in Ombrolex.exe ombrolex-calc.exe uninstall.exe LICENSE.txt 软件说明书.pdf plugins/platforms/qwindows.dll; do
+        [ -f "$programs/$file" ] || failed+=("not installed: $file")
+    done
+    [ -f "$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\霁川衡流.lnk' 2>/dev/null)" ] ||
+        failed+=("no Start-menu shortcut")
+
+    # Only the package's own DLLs: Wine's search path is left out.
+    local arguments=(--province 北京 --city 北京 -P 5 -t 30 --panel)
+    installed_out="$(cd "$programs" && env -u WINEPATH $wine ./ombrolex-calc.exe "${arguments[@]}" 2>&1 | od -An -tx1 -v)"
+    linux_out="$("$host/app/ombrolex-calc" "${arguments[@]}" 2>&1 | od -An -tx1 -v)"
+    [ "$installed_out" = "$linux_out" ] || failed+=("the installed ombrolex-calc.exe does not print Linux's report")
+
+    # The user's files: the settings folder, and formulas kept beside the
+    # program (where the folder can be written, as it can under Wine).
+    ours="$appdata/nubexora/Hyetora"
+    mkdir -p "$ours"
+    printf '[LastData]\r\nProvince=北京\r\n' >"$ours/options.ini"
+    printf 'formula of the user\r\n' >"$programs/自定义暴雨强度公式.txt"
+    local before
+    before="$(cd "$ours" && sha256sum options.ini)"
+    env -u WINEPATH $wine "$programs/uninstall.exe" /S >"$logs/uninstall.out" 2>&1
+    # The uninstaller runs a copy of itself from the temporary folder.
+    for _ in $(seq 1 60); do
+        [ -f "$programs/uninstall.exe" ] || break
+        sleep 1
+    done
+    [ ! -f "$programs/Ombrolex.exe" ] && [ ! -f "$programs/uninstall.exe" ] && [ ! -d "$programs/plugins" ] ||
+        failed+=("the uninstaller left program files")
+    [ -f "$programs/自定义暴雨强度公式.txt" ] || failed+=("the uninstaller deleted the user's formulas beside the program")
+    [ "$(cd "$ours" && sha256sum options.ini 2>/dev/null)" = "$before" ] ||
+        failed+=("the uninstaller changed the user's settings folder")
+    rm -rf "$programs" "$ours"
+
+    if [ ${#failed[@]} -eq 0 ]; then
+        echo "installer: silent install, the installed ombrolex-calc.exe, silent uninstall keeping the user's files: passed"
+    else
+        printf 'installer: %s\n' "${failed[@]}"
+        failures+=(install)
+    fi
+}
+
 parts=("$@")
-[ ${#parts[@]} -gt 0 ] || parts=(tests panel window)
+[ ${#parts[@]} -gt 0 ] || parts=(tests panel window install)
 start=$SECONDS
 for part in "${parts[@]}"; do
     "run_$part"

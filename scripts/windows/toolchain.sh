@@ -9,6 +9,7 @@
 #
 #   scripts/windows/toolchain.sh              every component not yet built
 #   scripts/windows/toolchain.sh libzip ...   only these (again, if stamped)
+#   scripts/windows/toolchain.sh --check      exit 0 when every one is built
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -21,6 +22,13 @@ prefix="$cache/mingw"
 src="$cache/src"
 build="$cache/build"
 stamps="$cache/stamps"
+all_components=(sources icu qtbase qtsvg qtcharts translations libtomcrypt sqlcipher libzip libsodium libxlsxwriter cpphttplib)
+if [ "${1:-}" = --check ]; then
+    for component in "${all_components[@]}"; do
+        [ -f "$stamps/$component" ] || exit 1
+    done
+    exit 0
+fi
 export OMBROLEX_WINDOWS_CACHE="$cache"
 mkdir -p "$prefix" "$src" "$build" "$stamps"
 
@@ -240,7 +248,7 @@ write_versions() {
 
 # --- driver ---------------------------------------------------------------
 
-components=(sources icu qtbase qtsvg qtcharts translations libtomcrypt sqlcipher libzip libsodium libxlsxwriter cpphttplib)
+components=("${all_components[@]}")
 forced=0
 if [ $# -gt 0 ]; then
     components=("$@")
