@@ -2,6 +2,7 @@
 
 #include "OmbrolexError.h"
 #include "UpdateFileList.h"
+#include "ZipFileName.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +46,7 @@ TUpdateArchive::TUpdateArchive(const QString &zipPath, qint64 unpackedSizeLimit)
     : m_zipPath(zipPath), m_unpackedSizeLimit(unpackedSizeLimit)
 {
     int errorCode = 0;
-    zip_t *archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &errorCode);
+    zip_t *archive = zip_open(ZipFileName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &errorCode);
     if (!archive) {
         zip_error_t error;
         zip_error_init_with_code(&error, errorCode);

@@ -1,6 +1,7 @@
 #include "ZipArchiveWriter.h"
 
 #include "OmbrolexError.h"
+#include "ZipFileName.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -56,7 +57,7 @@ QList<TZipEntrySource> FolderZipEntries(const QString &folder, const QString &ex
 void WriteZipArchive(const QString &zipPath, const QList<TZipEntrySource> &entries)
 {
     int errorCode = 0;
-    zip_t *archive = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
+    zip_t *archive = zip_open(ZipFileName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
     if (!archive) {
         zip_error_t error;
         zip_error_init_with_code(&error, errorCode);
@@ -66,7 +67,7 @@ void WriteZipArchive(const QString &zipPath, const QList<TZipEntrySource> &entri
     }
 
     for (const TZipEntrySource &entry : entries) {
-        zip_source_t *source = zip_source_file(archive, QFile::encodeName(entry.filePath).constData(), 0, -1);
+        zip_source_t *source = zip_source_file(archive, ZipFileName(entry.filePath).constData(), 0, -1);
         if (!source) {
             const QString reason = QString::fromLocal8Bit(zip_strerror(archive));
             zip_discard(archive);
