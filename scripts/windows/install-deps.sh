@@ -15,8 +15,9 @@ packages=(
     cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-l10n-tools
     # apt-get source: unpacks the Debian source packages with their patches
     dpkg-dev debian-archive-keyring xz-utils
-    # the tests run under Wine; the window under a virtual X server
-    wine wine64 xvfb xauth imagemagick
+    # the tests run under Wine in a Chinese locale; the window under a virtual
+    # X server; imagemagick also gathers the icon's sizes into one .ico
+    wine wine64 locales xvfb xauth x11-utils imagemagick
     # the installer
     nsis zip
 )

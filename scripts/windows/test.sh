@@ -29,6 +29,14 @@ declare -A linux_only=(
 
 # --- Wine --------------------------------------------------------------------
 
+# A Chinese Windows: Wine takes its code page (936, GBK) from the locale,
+# which is made privately so that the machine's own stay as they are.
+if [ ! -f "$cache/locale/zh_CN.UTF-8/LC_CTYPE" ]; then
+    mkdir -p "$cache/locale"
+    localedef -i zh_CN -f UTF-8 "$cache/locale/zh_CN.UTF-8"
+fi
+export LOCPATH="$cache/locale" LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+
 export WINEPREFIX="${OMBROLEX_WINEPREFIX:-$cache/wine}"
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine hands WINEQT_X to the program as QT_X.
