@@ -40,5 +40,8 @@ if(NOT WIN32)
     endforeach()
 endif()
 
-# The licence, where Debian looks for a package's terms.
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/ombrolex RENAME copyright)
+# The licence, where Debian looks for a package's terms (the Windows
+# package carries it beside the program, with the libraries' licences).
+if(NOT WIN32)
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/ombrolex RENAME copyright)
+endif()

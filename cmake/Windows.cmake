@@ -20,7 +20,9 @@ if(WIN32)
         COMMENT "Gathering the icon's sizes into Ombrolex.ico"
         VERBATIM
     )
+    add_custom_target(OmbrolexWindowsIcon DEPENDS ${OMBROLEX_WINDOWS_ICON})
     configure_file(${PROJECT_SOURCE_DIR}/app/Ombrolex.rc.in ${CMAKE_BINARY_DIR}/app/Ombrolex.rc @ONLY)
     set_source_files_properties(${CMAKE_BINARY_DIR}/app/Ombrolex.rc PROPERTIES OBJECT_DEPENDS ${OMBROLEX_WINDOWS_ICON})
     target_sources(Ombrolex PRIVATE ${CMAKE_BINARY_DIR}/app/Ombrolex.rc)
+    add_dependencies(Ombrolex OmbrolexWindowsIcon)
 endif()

@@ -31,7 +31,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# pkg-config answers for the Windows libraries, never for Linux's.
+# pkg-config answers for the Windows libraries, never for Linux's; they are
+# static, so with what they link in turn (libzip's zlib and bcrypt).
+set(PKG_CONFIG_ARGN --static)
 set(ENV{PKG_CONFIG_LIBDIR} "${OMBROLEX_WINDOWS_PREFIX}/lib/pkgconfig:${OMBROLEX_WINDOWS_PREFIX}/share/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")

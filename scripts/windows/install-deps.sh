@@ -17,7 +17,7 @@ packages=(
     dpkg-dev debian-archive-keyring xz-utils
     # the tests run under Wine in a Chinese locale; the window under a virtual
     # X server; imagemagick also gathers the icon's sizes into one .ico
-    wine wine64 locales xvfb xauth x11-utils imagemagick
+    wine wine64 locales xvfb xauth x11-utils xdotool imagemagick
     # the installer
     nsis zip
 )

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Gathers the Windows program (scripts/windows/build.sh) into one folder
+# Builds the Windows program (scripts/windows/build.sh, incrementally) and
+# gathers it into one folder
 # with every DLL it loads, Qt's plugins and Chinese texts, the manual, the
 # pictures and the licences, and writes from it
 #   build-windows/霁川衡流-VERSION-setup.exe   (NSIS installer)
@@ -14,6 +15,8 @@ triplet=x86_64-w64-mingw32
 version="$(sed -n 's/^project(Ombrolex VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")"
 name="霁川衡流"
 stage="$build/package/$name"
+
+"$repo/scripts/windows/build.sh"
 
 rm -rf "$build/package"
 cmake --install "$build" --prefix "$stage" >/dev/null

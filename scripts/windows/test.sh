@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the Windows build (scripts/windows/build.sh) under Wine:
+# Builds and packages the Windows program (scripts/windows/package.sh, which
+# builds incrementally) and runs it under Wine:
 #  1. every test program CTest knows, but those that test Linux only;
 #  2. ombrolex-calc.exe --panel against the Linux ombrolex-calc, byte for byte,
 #     for every catalogue city at a few P and t;
@@ -116,9 +117,12 @@ run_panel() {
 
 run_window() {
     local shot="$logs/window.png"
-    rm -f "$shot"
+    rm -f "$logs"/window*.png
     # The windows platform plugin on Wine's X11 driver; the caption is read
-    # through Wine's own window list once the program says it is ready.
+    # through the X server's window list once the program says it is ready.
+    # Then the design-storm window and the editor, opened from the keyboard
+    # (编辑(&E): the fifth item and the one after the separator), are
+    # photographed too; only the ready caption decides the result.
     if xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
         env -u WINEQT_QPA_PLATFORM '"$wine"' "$1/app/Ombrolex.exe" >"$2/window.out" 2>&1 &
         program=$!
@@ -127,6 +131,13 @@ run_window() {
             if xwininfo -root -tree 2>/dev/null | grep -q "$3"; then
                 sleep 2
                 import -window root "$2/window.png"
+                keys() { xdotool key --delay 150 "$@"; sleep 4; }
+                keys alt+e Down Down Down Down Return
+                import -window root "$2/window-designstorm.png"
+                keys alt+F4
+                keys alt+e Down Down Down Down Down Down Return
+                import -window root "$2/window-editor.png"
+                keys Escape
                 kill $program
                 exit 0
             fi
@@ -135,7 +146,7 @@ run_window() {
         xwininfo -root -tree >"$2/window-tree.txt" 2>&1
         kill $program
         exit 1' _ "$build" "$logs" "霁川衡流(Ver"; then
-        echo "Ombrolex.exe: window shown under Xvfb, screenshot $shot"
+        echo "Ombrolex.exe: window shown under Xvfb, screenshots $logs/window*.png"
     else
         echo "Ombrolex.exe: no ready window within 120 s (see $logs/window.out, $shot)"
         failures+=(window)
@@ -202,6 +213,11 @@ run_install() {
 
 parts=("$@")
 [ ${#parts[@]} -gt 0 ] || parts=(tests panel window install)
+"$repo/scripts/windows/package.sh" >"$logs/package.out" 2>&1 || {
+    tail -30 "$logs/package.out"
+    echo "The Windows build or its package failed (see $logs/package.out)."
+    exit 1
+}
 start=$SECONDS
 for part in "${parts[@]}"; do
     "run_$part"

@@ -7,6 +7,8 @@
 # the machine's own apt sources stay untouched) and the Qt Charts and Qt Svg
 # tarballs in OMBROLEX_WINDOWS_SOURCES.
 #
+# The Debian packages the build needs are installed first (those missing).
+#
 #   scripts/windows/toolchain.sh              every component not yet built
 #   scripts/windows/toolchain.sh libzip ...   only these (again, if stamped)
 #   scripts/windows/toolchain.sh --check      exit 0 when every one is built
@@ -29,6 +31,7 @@ if [ "${1:-}" = --check ]; then
     done
     exit 0
 fi
+"$repo/scripts/windows/install-deps.sh"
 export OMBROLEX_WINDOWS_CACHE="$cache"
 mkdir -p "$prefix" "$src" "$build" "$stamps"
 
