@@ -71,6 +71,11 @@ TFormStormCalc::TFormStormCalc(const TAppPaths &paths, const QString &catalogueR
     }
 
     FormCreate();
+#ifdef Q_OS_WIN
+    // At log-off Windows ends the process as soon as Qt has said goodbye
+    // (aboutToQuit), before any destructor: the shut-down runs there.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TFormStormCalc::FormDestroy);
+#endif
 }
 
 TFormStormCalc::~TFormStormCalc()
@@ -447,6 +452,9 @@ void TFormStormCalc::selectRow(QListWidget *list, int row)
 
 void TFormStormCalc::FormDestroy()
 {
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
     m_session.closeCatalogue();
     try {
         SaveLastData();

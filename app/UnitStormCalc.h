@@ -258,6 +258,7 @@ private:
     bool m_created = false;
     bool m_idleScheduled = false;
     bool m_started = false;
+    bool m_destroyed = false;
     // Whether LoadLastData put the saved state on screen, and what the
     // screen showed when start-up ended; SaveLastData writes by these.
     bool m_lastDataRestored = false;

@@ -25,42 +25,45 @@ void ShareFormulaWithProgress(QWidget *parent, TShareRequest request, const QStr
         TShareFolder folder(tempFolder.isEmpty() ? QDir::tempPath() : tempFolder);
         const QString packagePath = BuildSharePackage(request, folder.path());
 
-        QProgressDialog progress(u"正在上传分享的公式，请稍候……"_s, u"取消"_s, 0, 0, parent);
-        progress.setWindowTitle(u"分享公式"_s);
-        progress.setWindowModality(Qt::ApplicationModal);
-        progress.setAutoClose(false);
-        progress.setAutoReset(false);
-        progress.setMinimumDuration(0);
-
-        TFormulaUpload upload;
-        upload.setTransferTimeout(transferTimeoutMs);
-        QEventLoop loop;
-        bool ended = false;
         bool succeeded = false;
         bool cancelled = false;
         QString reply;
         QString failure;
-        QObject::connect(&upload, &TFormulaUpload::finished, &loop, [&](const QString &text) {
-            reply = text;
-            succeeded = ended = true;
-            loop.quit();
-        });
-        QObject::connect(&upload, &TFormulaUpload::failed, &loop, [&](const QString &message) {
-            failure = message;
-            ended = true;
-            loop.quit();
-        });
-        QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
-            cancelled = true;
-            upload.cancel();
-        });
-        upload.start(packagePath, EncodeAddress(url));
-        progress.show();
-        if (!ended)
-            loop.exec();
-        progress.disconnect(&loop);
-        progress.hide();
+        {
+            // The upload holds the package open until it is gone, and
+            // Windows deletes no open file: it ends before the folder goes.
+            QProgressDialog progress(u"正在上传分享的公式，请稍候……"_s, u"取消"_s, 0, 0, parent);
+            progress.setWindowTitle(u"分享公式"_s);
+            progress.setWindowModality(Qt::ApplicationModal);
+            progress.setAutoClose(false);
+            progress.setAutoReset(false);
+            progress.setMinimumDuration(0);
 
+            TFormulaUpload upload;
+            upload.setTransferTimeout(transferTimeoutMs);
+            QEventLoop loop;
+            bool ended = false;
+            QObject::connect(&upload, &TFormulaUpload::finished, &loop, [&](const QString &text) {
+                reply = text;
+                succeeded = ended = true;
+                loop.quit();
+            });
+            QObject::connect(&upload, &TFormulaUpload::failed, &loop, [&](const QString &message) {
+                failure = message;
+                ended = true;
+                loop.quit();
+            });
+            QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
+                cancelled = true;
+                upload.cancel();
+            });
+            upload.start(packagePath, EncodeAddress(url));
+            progress.show();
+            if (!ended)
+                loop.exec();
+            progress.disconnect(&loop);
+            progress.hide();
+        }
         if (succeeded)
             MessageBoxes::showReply(parent, reply);
         else if (!cancelled)

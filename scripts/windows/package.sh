@@ -22,8 +22,12 @@ rm -rf "$build/package"
 cmake --install "$build" --prefix "$stage" >/dev/null
 
 # Qt's plugins and texts beside the program; qt.conf says they are there.
-mkdir -p "$stage/plugins/platforms" "$stage/plugins/styles" "$stage/plugins/imageformats" "$stage/translations"
+# Schannel is Windows' own TLS, for the update and the sharing (https).
+mkdir -p "$stage/plugins/platforms" "$stage/plugins/styles" "$stage/plugins/imageformats" "$stage/plugins/tls" \
+    "$stage/plugins/iconengines" "$stage/translations"
 cp "$prefix/plugins/platforms/qwindows.dll" "$stage/plugins/platforms/"
+cp "$prefix/plugins/tls/qschannelbackend.dll" "$stage/plugins/tls/"
+cp "$prefix/plugins/iconengines/"*.dll "$stage/plugins/iconengines/" 2>/dev/null || true
 cp "$prefix/plugins/styles/"*.dll "$stage/plugins/styles/" 2>/dev/null || true
 cp "$prefix/plugins/imageformats/"{qico,qjpeg,qgif,qsvg}.dll "$stage/plugins/imageformats/" 2>/dev/null || true
 cp "$prefix/translations/"*_zh_*.qm "$stage/translations/"
@@ -33,7 +37,7 @@ printf '[Paths]\nPrefix = .\n' > "$stage/qt.conf"
 # DLL found, until nothing new comes up. Windows' own DLLs are not ours.
 search=("$prefix/bin" "$(dirname "$($triplet-g++-posix -print-file-name=libstdc++-6.dll)")"
         "$(dirname "$($triplet-g++-posix -print-file-name=libwinpthread-1.dll)")")
-pending=("$stage"/*.exe "$stage"/plugins/*/*.dll)
+pending=("$stage"/*.exe "$stage"/*.dll "$stage"/plugins/*/*.dll)
 declare -A seen=()
 while [ ${#pending[@]} -gt 0 ]; do
     file="${pending[0]}"

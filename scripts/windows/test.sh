@@ -36,12 +36,20 @@ if [ ! -f "$cache/locale/zh_CN.UTF-8/LC_CTYPE" ]; then
     mkdir -p "$cache/locale"
     localedef -i zh_CN -f UTF-8 "$cache/locale/zh_CN.UTF-8"
 fi
-export LOCPATH="$cache/locale" LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+export LOCPATH="$cache/locale"
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 
 export WINEPREFIX="${OMBROLEX_WINEPREFIX:-$cache/wine}"
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# Wine hands WINEQT_X to the program as QT_X.
-export WINEQT_QPA_PLATFORM=offscreen WINEQT_FORCE_STDERR_LOGGING=1
+# Wine hands WINEQT_X to the program as QT_X. Qt's offscreen platform on
+# Windows reads fonts from one folder: the fonts the Linux tests use, linked
+# into one, so that text is measured alike.
+fonts="$cache/fonts"
+rm -rf "$fonts"
+mkdir -p "$fonts"
+find /usr/share/fonts -type f \( -name '*.ttf' -o -name '*.ttc' -o -name '*.otf' -o -name '*.otc' \) \
+    -exec ln -sf {} "$fonts/" \;
+export WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR="Z:$fonts" WINEQT_FORCE_STDERR_LOGGING=1
 mingw_runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
 pthread_runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")"
 export WINEPATH="Z:$cache/mingw/bin;Z:$mingw_runtime;Z:$pthread_runtime"

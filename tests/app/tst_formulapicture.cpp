@@ -2,6 +2,7 @@
 // picture's own surface, and the files written from it.
 #include "FormulaPicture.h"
 #include "OmbrolexError.h"
+#include "support/SystemReasons.h"
 
 #include <QDir>
 #include <QFile>
@@ -228,7 +229,7 @@ void TestFormulaPicture::failingWrite_data()
     QTest::addColumn<QString>("message");  // %1: the picture's native path
 
     QTest::newRow("folder missing") << u"没有的文件夹/公式.png"_s
-                                    << u"无法保存公式图片“%1”：No such file or directory"_s;
+                                    << u"无法保存公式图片“%1”："_s + MissingFolderReason();
 }
 
 void TestFormulaPicture::failingWrite()

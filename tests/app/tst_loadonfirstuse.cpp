@@ -14,11 +14,32 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList LateLibraries{u"libQt6Charts"_s, u"libQt6Network"_s, u"libzip"_s, u"libsodium"_s};
+#ifdef Q_OS_WIN
+// libzip and libsodium are linked into the online plugin there.
+const QString Charts = u"Qt6Charts"_s;
+const QStringList LateLibraries{Charts, u"Qt6Network"_s, u"ombrolex-online"_s};
+
+// The libraries of LateLibraries this process has loaded.
+QStringList MappedLateLibraries()
+{
+    QStringList mapped;
+    for (const QString &library : LateLibraries) {
+        if (GetModuleHandleW(reinterpret_cast<const wchar_t *>((library + u".dll"_s).utf16())))
+            mapped << library;
+    }
+    return mapped;
+}
+#else
+const QString Charts = u"libQt6Charts"_s;
+const QStringList LateLibraries{Charts, u"libQt6Network"_s, u"libzip"_s, u"libsodium"_s};
 
 // The libraries of LateLibraries this process has mapped.
 QStringList MappedLateLibraries()
@@ -34,6 +55,7 @@ QStringList MappedLateLibraries()
     }
     return mapped;
 }
+#endif
 
 } // namespace
 
@@ -73,8 +95,8 @@ void TestLoadOnFirstUse::theWindowStartsWithoutThem_data()
     QTest::addColumn<QString>("opened");
     QTest::addColumn<QStringList>("mappedThen");
     // One process, in order: each row opens one more.
-    QTest::newRow("the design-storm window brings Qt Charts") << u"designstorm"_s << QStringList{u"libQt6Charts"_s};
-    QTest::newRow("the sewer window, Qt Charts already there") << u"sewer"_s << QStringList{u"libQt6Charts"_s};
+    QTest::newRow("the design-storm window brings Qt Charts") << u"designstorm"_s << QStringList{Charts};
+    QTest::newRow("the sewer window, Qt Charts already there") << u"sewer"_s << QStringList{Charts};
     QTest::newRow("the update and sharing bring Qt Network, libzip, libsodium")
         << u"online"_s << LateLibraries;
 }
@@ -119,6 +141,9 @@ void TestLoadOnFirstUse::calcRunsWithoutThem_data()
 void TestLoadOnFirstUse::calcRunsWithoutThem()
 {
     QFETCH(QStringList, arguments);
+#ifdef Q_OS_WIN
+    QSKIP("Windows' loader has no trace of its own to read (LD_DEBUG is Linux's)");
+#endif
     // The dynamic loader names every library it maps, at start or later.
     QProcess calc;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -8,6 +8,7 @@
 #include "support/CatalogueFixture.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
+#include "support/SystemReasons.h"
 
 #include <QDir>
 #include <QFile>
@@ -219,7 +220,7 @@ void TestStartup::creationFailureLeavesTheListsEmpty()
     QTRY_COMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().kind, MessageBoxes::Kind::Error);
     QCOMPARE(m_messages.first().caption, QCoreApplication::applicationName());
-    QCOMPARE(m_messages.first().text, resource + QStringLiteral(": No such file or directory"));
+    QCOMPARE(m_messages.first().text, resource + QStringLiteral(": ") + MissingFileReason());
     QTest::qWait(50);
     QVERIFY(!window.isStarted());
     QVERIFY(window.isVisible());
@@ -261,9 +262,16 @@ void TestStartup::terminationSignalShutsDownCleanly()
     TerminationSignals::closeOnTermination(window.get());
     window->show();
     QTRY_VERIFY(window->isStarted());
+#ifdef Q_OS_WIN
+    // Log-off: Qt says aboutToQuit as it does on WM_ENDSESSION, and Windows
+    // then ends the process; the window is never destroyed.
+    const int aboutToQuit = QCoreApplication::staticMetaObject.indexOfSignal("aboutToQuit()");
+    qApp->qt_metacall(QMetaObject::InvokeMetaMethod, aboutToQuit, nullptr);
+#else
     QCOMPARE(::raise(SIGTERM), 0);
     QTRY_VERIFY(!window->isVisible());
     window.reset();
+#endif
     QVERIFY(!QFile::exists(temporaryPath));
     QVERIFY(QFile::exists(paths.OptionsIniPath));
 }

@@ -144,8 +144,13 @@ void TestAreaDefine::searchOrder_data()
         << u"广东-深圳(西部).jpg"_s;
     QTest::newRow("a picture of another province is not taken")
         << QStringList{u"山西.jpg"_s} << u"陕西"_s << u"西安"_s << QString();
+#ifdef Q_OS_WIN
+    QTest::newRow("upper-case extensions: Windows' file names ignore case")
+        << QStringList{u"北京.JPG"_s} << u"北京"_s << u"北京"_s << u"北京.JPG"_s;
+#else
     QTest::newRow("upper-case extensions are not looked for")
         << QStringList{u"北京.JPG"_s} << u"北京"_s << u"北京"_s << QString();
+#endif
 }
 
 void TestAreaDefine::searchOrder()

@@ -72,6 +72,9 @@ void TestAuxiliaryBuild::manualReadsBack()
     const QString pdf = QStringLiteral(OMBROLEX_PROGRAM_DIR "/软件说明书.pdf");
     QVERIFY(QFile::exists(pdf));
 
+#ifdef Q_OS_WIN
+    QSKIP("pdfinfo (poppler-utils) is a Linux program; the manual is the one the Linux build checks, written by the same generator");
+#endif
     QProcess info;
     info.start(u"pdfinfo"_s, {pdf});
     QVERIFY2(info.waitForFinished(30000), "pdfinfo (poppler-utils) did not run");

@@ -346,7 +346,7 @@ void TestOmbrolexCalc::unknownSelection_data()
                                     << u"未知的选项：area。用 --help 查看用法。"_s;
     QTest::newRow("custom file that is not there")
         << QStringList{u"--list"_s, u"--custom-file"_s, u"/nonexistent/自定义暴雨强度公式.txt"_s}
-        << u"找不到自定义公式文件：/nonexistent/自定义暴雨强度公式.txt"_s;
+        << u"找不到自定义公式文件："_s + QDir::toNativeSeparators(u"/nonexistent/自定义暴雨强度公式.txt"_s);
 }
 
 void TestOmbrolexCalc::unknownSelection()
@@ -465,7 +465,7 @@ void TestOmbrolexCalc::badCustomFile()
         const CalcProcessResult result =
             RunCalcProcess(mode + QStringList{u"--custom-file"_s, path.arg(m_dir->path())}, m_tempDir);
         QCOMPARE(result.exitCode, 2);
-        QCOMPARE(result.err, message.arg(m_dir->path()) + u"\n"_s);
+        QCOMPARE(result.err, QDir::toNativeSeparators(message.arg(m_dir->path())) + u"\n"_s);
         QCOMPARE(result.out, QString());
     }
 }
@@ -491,6 +491,9 @@ void TestOmbrolexCalc::nonUtf8CustomFileName()
     QFETCH(QString, expectedOut);
     QFETCH(QString, message);
 
+#ifdef Q_OS_WIN
+    QSKIP("Windows names files in UTF-16: a name cannot hold bytes outside Unicode");
+#endif
     // Bytes 0xFF 0xFE are no UTF-8: no QString can carry them to the tool.
     const QByteArray name = QFile::encodeName(m_dir->path()) + "/\xff\xfe" + QByteArray("公式.txt");
     QVERIFY(QFile::copy(m_customFile, m_dir->filePath(u"copy.txt"_s)));
@@ -531,7 +534,7 @@ void TestOmbrolexCalc::brokenCustomFile()
     const CalcProcessResult result = run(arguments);
     QCOMPARE(result.exitCode, exitCode);
     const QString note = u"注意：自定义公式文件未能载入，只用公式库中的公式。自定义公式文件“%1”第2行只有2个字段，"
-                         u"公式行应有9个以“|”分隔的字段。请修改或删除这一行。\n"_s.arg(m_customFile);
+                         u"公式行应有9个以“|”分隔的字段。请修改或删除这一行。\n"_s.arg(QDir::toNativeSeparators(m_customFile));
     QCOMPARE(result.err, note + message);
     QVERIFY2(result.out.startsWith(outStart), qPrintable(result.out));
     QVERIFY(!result.out.contains(u"测试省"_s));
@@ -564,7 +567,7 @@ void TestOmbrolexCalc::customFileAsWritten()
 
     const CalcProcessResult result = run({u"--list"_s});
     QCOMPARE(result.exitCode, 0);
-    QCOMPARE(result.err, err.contains(u"%1"_s) ? err.arg(m_customFile) : err);
+    QCOMPARE(result.err, err.contains(u"%1"_s) ? err.arg(QDir::toNativeSeparators(m_customFile)) : err);
     if (!listed.isEmpty())
         QVERIFY2(result.out.split(u"\r\n"_s).contains(listed), qPrintable(result.out));
     QVERIFY(!result.out.contains(u"Hunan"_s));

@@ -21,6 +21,24 @@ inline QString NotAFolderReason()
     return below.errorString();
 }
 
+// Why a file that is not there cannot be opened for reading.
+inline QString MissingFileReason()
+{
+    QTemporaryDir folder;
+    QFile missing(folder.filePath(QStringLiteral("missing")));
+    missing.open(QIODevice::ReadOnly);
+    return missing.errorString();
+}
+
+// Why a file cannot be created in a folder that is not there.
+inline QString MissingFolderReason()
+{
+    QTemporaryDir folder;
+    QSaveFile below(folder.filePath(QStringLiteral("missing/file")));
+    below.open(QIODevice::WriteOnly);
+    return below.errorString();
+}
+
 // The environment variable the temporary folder is read from.
 inline const char *TemporaryFolderVariable()
 {

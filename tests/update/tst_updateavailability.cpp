@@ -5,6 +5,7 @@
 #include "AppPaths.h"
 #include "UpdateAvailability.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,7 +38,8 @@ void TestUpdateAvailability::updateIsRefused_data()
     QTest::newRow("a package manager's build in a read-only folder says the same") << false << true << packaged;
     QTest::newRow("a read-only program folder is never half replaced")
         << true << true
-        << QStringLiteral("程序文件夹 /proc/self/ 不可写入，无法在线更新。请以能写入该文件夹的用户运行本程序后再检查更新。");
+        << QStringLiteral("程序文件夹 %1 不可写入，无法在线更新。请以能写入该文件夹的用户运行本程序后再检查更新。")
+               .arg(QDir::toNativeSeparators(QStringLiteral("/proc/self/")));
 }
 
 void TestUpdateAvailability::updateIsRefused()

@@ -145,7 +145,10 @@ void TestUpdateInstallation::installsASignedPackage()
     QCOMPARE(stages.size(), 3);
     QCOMPARE(started, QStringList{folder.path(QStringLiteral("Ombrolex"))});
     QCOMPARE(fileBytes(folder.path(QStringLiteral("Ombrolex"))), QByteArray("new program"));
+#ifndef Q_OS_WIN
+    // The package's Unix mode survives (Windows tells programs by their name).
     QVERIFY(QFileInfo(folder.path(QStringLiteral("Ombrolex"))).isExecutable());
+#endif
     QCOMPARE(fileBytes(folder.path(QStringLiteral("ombrolex-calc"))), QByteArray("new calc"));
     QCOMPARE(fileBytes(folder.path(QStringLiteral("软件说明书.pdf"))), QByteArray("new manual"));
     QCOMPARE(fileBytes(folder.path(QStringLiteral("res/北京.jpg"))), QByteArray("new beijing"));

@@ -51,6 +51,10 @@ void TestUpdateRestart::theRunningProgramIsReplacedAfterItEnds()
     QVERIFY2(running.waitForFinished(60000), qPrintable(running.errorString()));
     QVERIFY2(running.exitStatus() == QProcess::NormalExit && running.exitCode() == 0,
              running.readAllStandardError().constData());
+#ifdef Q_OS_WIN
+    // A running program file cannot be deleted there: the batch file must.
+    QVERIFY(running.readAllStandardOutput().contains("update.bat"));
+#endif
 
     // The new program file was started from its place.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(appDir + QStringLiteral("started.txt")), 30000);
