@@ -11,6 +11,7 @@
 # Logs go to build-windows/wine/. Exit code 1 when anything failed.
 #
 #   scripts/windows/test.sh [tests|panel|window|install]...   (default: all four)
+#   OMBROLEX_WINE_TESTS=REGEX scripts/windows/test.sh tests     only the tests it matches
 set -uo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -36,8 +37,7 @@ if [ ! -f "$cache/locale/zh_CN.UTF-8/LC_CTYPE" ]; then
     mkdir -p "$cache/locale"
     localedef -i zh_CN -f UTF-8 "$cache/locale/zh_CN.UTF-8"
 fi
-export LOCPATH="$cache/locale"
-export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+export LOCPATH="$cache/locale" LANG=zh_CN.UTF-8
 
 export WINEPREFIX="${OMBROLEX_WINEPREFIX:-$cache/wine}"
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -71,6 +71,7 @@ run_tests() {
     mapfile -t names < <(cd "$build" && ctest --show-only=json-v1 2>/dev/null |
         python3 -c 'import json,sys; [print(t["name"]) for t in json.load(sys.stdin)["tests"]]')
     for test in "${names[@]}"; do
+        [[ "$test" =~ ${OMBROLEX_WINE_TESTS:-.} ]] || continue
         if [ -n "${linux_only[$test]:-}" ]; then
             printf '%-32s SKIPPED (Linux only: %s)\n' "$test" "${linux_only[$test]}"
             continue

@@ -339,10 +339,10 @@ void TestStartup::failedStartLeavesTheSavedStateAlone_data()
     QTest::addColumn<QString>("message");       // the first message shown; %1 the temporary folder
 
     QTest::newRow("catalogue missing from the program") << u"no catalogue"_s << QString()
-                                                        << u"%1/no-catalogue: No such file or directory"_s;
+                                                        << u"%1/no-catalogue: "_s + MissingFileReason();
     QTest::newRow("temporary folder that does not exist")
         << u"no temporary folder"_s << QString()
-        << u"临时文件夹“%1/gone”不存在，无法存放公式数据库。请检查临时文件夹的设置后重新启动程序。"_s;
+        << u"临时文件夹“%1”不存在，无法存放公式数据库。请检查临时文件夹的设置后重新启动程序。"_s;
     QTest::newRow("temporary folder full")
         << u"full temporary folder"_s << QString()
         << u"无法把公式数据库写入临时文件夹“%1”：File too large。请检查该文件夹（是否已满、能否写入）后重新启动程序。"_s;
@@ -376,6 +376,8 @@ void TestStartup::failedStartLeavesTheSavedStateAlone()
     if (failure == u"no catalogue"_s) {
         resource = m_appDir->filePath(u"no-catalogue"_s);
         shownFolder = m_appDir->path();
+    } else if (failure == u"no temporary folder"_s) {
+        shownFolder = QDir::toNativeSeparators(temporaryFolder.filePath(u"gone"_s));
     } else if (failure == u"garbage"_s) {
         resource = m_appDir->filePath(u"garbage.db"_s);
         putFile(resource, QByteArray(8192, 'x'));
@@ -395,7 +397,7 @@ void TestStartup::failedStartLeavesTheSavedStateAlone()
     {
         const QString folder = failure == u"no temporary folder"_s ? temporaryFolder.filePath(u"gone"_s)
                                                                     : temporaryFolder.path();
-        EnvironmentVariable tmpdir("TMPDIR", QFile::encodeName(folder));
+        EnvironmentVariable tmpdir(TemporaryFolderVariable(), QFile::encodeName(folder));
         if (failure == u"full temporary folder"_s) {
             FileSizeLimit full(0);
             window = std::make_unique<TFormStormCalc>(paths, resource);
