@@ -52,8 +52,12 @@ int main(int argc, char *argv[])
     TerminationCleanup::install();
     QtDefaultHandler = qInstallMessageHandler(DropQtNotes);
     // Fonts are measured, nothing is shown: never a display, whatever the
-    // environment names (an ssh session or cron has none to give).
+    // environment names (an ssh session or cron has none to give). Windows
+    // needs none for its fonts, and only its own platform reads them, as
+    // the window does; Qt's offscreen one there knows no font at all.
+#ifndef Q_OS_WIN
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     // A reader that goes away early (| head) must not end the run before it
     // removes its temporary catalogue: writes then fail quietly instead.
 #ifdef SIGPIPE

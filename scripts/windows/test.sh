@@ -62,6 +62,9 @@ if [ ! -d "$WINEPREFIX" ]; then
     wineserver -w
 fi
 wineserver -p 60 # kept running between the programs: each start is then quick
+# Wine's own services start with the first program and keep its output open:
+# let them start here, so that no test's pipe waits for them to end.
+$wine cmd /c exit </dev/null >/dev/null 2>&1
 
 failures=()
 
@@ -100,28 +103,43 @@ catalogue_cities() {
     done
 }
 
+# The report's two-column lines are padded to widths measured in the
+# window's font, and Windows measures its own fonts: where a line differs
+# only in how many blanks pad it, the text, digits and line ends are the
+# same; anything else is a difference.
 run_panel() {
-    local province city p t linux windows count=0 differ=0
+    local province city p t linux windows count=0 exact=0 padding=0 differ=0
     local -a points=("2 10" "5 30" "50 120")
+    rm -f "$logs/panel-differences.txt"
     while IFS=$'\t' read -r province city; do
         for point in "${points[@]}"; do
             read -r p t <<<"$point"
             local arguments=(--province "$province" --city "$city" -P "$p" -t "$t" --panel)
             linux="$("$host/app/ombrolex-calc" "${arguments[@]}" 2>&1 | od -An -tx1 -v)"
-            windows="$($wine "$build/app/ombrolex-calc.exe" "${arguments[@]}" 2>&1 | od -An -tx1 -v)"
+            # As users run it: Windows' own platform and fonts.
+            windows="$(env -u WINEQT_QPA_PLATFORM -u WINEQT_QPA_FONTDIR \
+                $wine "$build/app/ombrolex-calc.exe" "${arguments[@]}" 2>&1 | od -An -tx1 -v)"
             count=$((count + 1))
-            if [ "$linux" != "$windows" ]; then
+            if [ "$linux" = "$windows" ]; then
+                exact=$((exact + 1))
+            elif [ "$(unpadded "$linux")" = "$(unpadded "$windows")" ]; then
+                padding=$((padding + 1))
+            else
                 differ=$((differ + 1))
                 echo "differs: ${arguments[*]}" >>"$logs/panel-differences.txt"
             fi
         done
     done < <(catalogue_cities)
-    if [ $differ -eq 0 ] && [ $count -gt 0 ]; then
-        echo "ombrolex-calc --panel: $count runs, all byte for byte as on Linux"
-    else
-        echo "ombrolex-calc --panel: $differ of $count runs differ from Linux (see $logs/panel-differences.txt)"
+    echo "ombrolex-calc --panel: $count runs: $exact byte for byte as on Linux, $padding alike but for padding blanks, $differ different"
+    if [ $differ -gt 0 ] || [ $count -eq 0 ]; then
+        echo "  (see $logs/panel-differences.txt)"
         failures+=(panel)
     fi
+}
+
+# od's hex bytes with every run of blanks (20) taken as one.
+unpadded() {
+    tr -s ' \n' '  ' <<<"$1" | sed 's/\(20 \)\{2,\}/20 /g'
 }
 
 run_window() {
