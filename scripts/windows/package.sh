@@ -102,7 +102,7 @@ uninstall_lines="$build/package/uninstall-files.nsh"
 ) > "$uninstall_lines"
 uninstall_key="Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$name"
 cat > "$build/package/installer.nsi" <<EOF
-Unicode true
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel admin
 Name "$name $version"

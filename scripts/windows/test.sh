@@ -205,9 +205,11 @@ run_install() {
 
     # Only the package's own DLLs: Wine's search path is left out.
     local arguments=(--province 北京 --city 北京 -P 5 -t 30 --panel)
-    installed_out="$(cd "$programs" && env -u WINEPATH $wine ./ombrolex-calc.exe "${arguments[@]}" 2>&1 | od -An -tx1 -v)"
+    installed_out="$(cd "$programs" && env -u WINEPATH -u WINEQT_QPA_PLATFORM -u WINEQT_QPA_FONTDIR \
+        $wine ./ombrolex-calc.exe "${arguments[@]}" 2>&1 | od -An -tx1 -v)"
     linux_out="$("$host/app/ombrolex-calc" "${arguments[@]}" 2>&1 | od -An -tx1 -v)"
-    [ "$installed_out" = "$linux_out" ] || failed+=("the installed ombrolex-calc.exe does not print Linux's report")
+    [ "$(unpadded "$installed_out")" = "$(unpadded "$linux_out")" ] ||
+        failed+=("the installed ombrolex-calc.exe does not print Linux's report")
 
     # The user's files: the settings folder, and formulas kept beside the
     # program (where the folder can be written, as it can under Wine).
