@@ -53,9 +53,13 @@ int main(int argc, char *argv[])
     QtDefaultHandler = qInstallMessageHandler(DropQtNotes);
     // Fonts are measured, nothing is shown: never a display, whatever the
     // environment names (an ssh session or cron has none to give). Windows
-    // needs none for its fonts, and only its own platform reads them, as
-    // the window does; Qt's offscreen one there knows no font at all.
-#ifndef Q_OS_WIN
+    // needs none for its fonts, and its own platform reads them, as the
+    // window does; Qt's offscreen one there reads only the folder
+    // QT_QPA_FONTDIR names, so it stays only where that is asked for.
+#ifdef Q_OS_WIN
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") != QLatin1String("offscreen"))
+        qputenv("QT_QPA_PLATFORM", "windows");
+#else
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     // A reader that goes away early (| head) must not end the run before it

@@ -4,7 +4,8 @@
 #  1. every test program CTest knows, but those that test Linux only;
 #  2. ombrolex-calc.exe --panel against the Linux ombrolex-calc, byte for byte,
 #     for every catalogue city at a few P and t;
-#  3. Ombrolex.exe on a virtual X server with the windows platform plugin,
+#  3. Ombrolex.exe (a copy of the package's folder) on a virtual X server with
+#     the windows platform plugin,
 #     until its caption says it is ready; a screenshot in build-windows/wine/;
 #  4. the installer (scripts/windows/package.sh): silent install, the installed
 #     program, silent uninstall.
@@ -38,6 +39,7 @@ if [ ! -f "$cache/locale/zh_CN.UTF-8/LC_CTYPE" ]; then
     localedef -i zh_CN -f UTF-8 "$cache/locale/zh_CN.UTF-8"
 fi
 export LOCPATH="$cache/locale" LANG=zh_CN.UTF-8
+{ export LC_ALL=zh_CN.UTF-8; } 2>/dev/null # this shell itself need not find it
 
 export WINEPREFIX="${OMBROLEX_WINEPREFIX:-$cache/wine}"
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -144,6 +146,11 @@ unpadded() {
 
 run_window() {
     local shot="$logs/window.png"
+    # A copy of the package's folder, as a user unpacks the zip: the first
+    # start moves update/res/ into res/, which must not happen to the build.
+    local stage="$build/wine/program"
+    rm -rf "$stage"
+    cp -r "$build/package/霁川衡流" "$stage"
     rm -f "$logs"/window*.png
     # The windows platform plugin on Wine's X11 driver; the caption is read
     # through the X server's window list once the program says it is ready.
@@ -151,7 +158,7 @@ run_window() {
     # (编辑(&E): the fifth item and the one after the separator), are
     # photographed too; only the ready caption decides the result.
     if xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-        env -u WINEQT_QPA_PLATFORM '"$wine"' "$1/app/Ombrolex.exe" >"$2/window.out" 2>&1 &
+        env -u WINEQT_QPA_PLATFORM -u WINEQT_QPA_FONTDIR '"$wine"' "$1/Ombrolex.exe" >"$2/window.out" 2>&1 &
         program=$!
         for _ in $(seq 1 120); do
             sleep 1
@@ -172,7 +179,7 @@ run_window() {
         import -window root "$2/window.png"
         xwininfo -root -tree >"$2/window-tree.txt" 2>&1
         kill $program
-        exit 1' _ "$build" "$logs" "霁川衡流(Ver"; then
+        exit 1' _ "$stage" "$logs" "霁川衡流(Ver"; then
         echo "Ombrolex.exe: window shown under Xvfb, screenshots $logs/window*.png"
     else
         echo "Ombrolex.exe: no ready window within 120 s (see $logs/window.out, $shot)"

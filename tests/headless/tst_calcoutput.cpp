@@ -194,6 +194,13 @@ void TestCalcOutput::tableRowsComeAsTheyAreMade()
     QStringList durations;
     for (int t = 1; t <= 400; ++t)
         durations.append(QString::number(t));
+    // What starting the program costs before it makes anything (a slow
+    // start, as under Wine, would hide when the rows come).
+    QElapsedTimer startClock;
+    startClock.start();
+    QVERIFY(RunCalcProcess({u"--list"_s}, m_dir->path()).exitCode == 0);
+    const qint64 start = startClock.elapsed();
+
     QProcess process;
     process.setProcessEnvironment(CalcEnvironment(m_dir->path()));
     process.start(CalcProgramPath(), city(u"北京"_s, u"北京"_s)
@@ -208,7 +215,8 @@ void TestCalcOutput::tableRowsComeAsTheyAreMade()
     QVERIFY(process.waitForFinished(120000));
     const qint64 end = clock.elapsed();
     QCOMPARE(process.exitCode(), 0);
-    QVERIFY2(firstRow < end / 2, qPrintable(u"first row after %1 ms of %2 ms"_s.arg(firstRow).arg(end)));
+    QVERIFY2(firstRow - start < (end - start) / 2,
+             qPrintable(u"first row after %1 ms of %2 ms (%3 ms to start)"_s.arg(firstRow).arg(end).arg(start)));
     QCOMPARE(process.readAllStandardError(), QByteArray());
 }
 

@@ -334,7 +334,14 @@ void TestSewerDesignWindow::pngHoldsTheWholeChart()
     }
     const double expected = QFontMetricsF(view->chart()->titleFont()).horizontalAdvance(view->chart()->title()) * 2;
     QVERIFY2(right > left, "no title in the picture");
-    QVERIFY2(std::abs((right - left) - expected) < expected * 0.08,
+    // Windows fits text to whole pixels at each size: the title drawn at
+    // twice the size is narrower there than twice its width on screen.
+#ifdef Q_OS_WIN
+    constexpr double tolerance = 0.12;
+#else
+    constexpr double tolerance = 0.08;
+#endif
+    QVERIFY2(std::abs((right - left) - expected) < expected * tolerance,
              qPrintable(QStringLiteral("title %1 px wide, its text %2").arg(right - left).arg(expected)));
     QVERIFY(std::abs((left + right) / 2.0 - image.width() / 2.0) < image.width() * 0.03);
 }
