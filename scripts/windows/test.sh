@@ -151,6 +151,10 @@ run_window() {
     local stage="$build/wine/program"
     rm -rf "$stage"
     cp -r "$build/package/霁川衡流" "$stage"
+    # Wine's desktop belongs to the Wine server that started it: one started
+    # without a display cannot make windows on the virtual X server.
+    wineserver -k 2>/dev/null
+    wineserver -w 2>/dev/null
     rm -f "$logs"/window*.png
     # The windows platform plugin on Wine's X11 driver; the caption is read
     # through the X server's window list once the program says it is ready.
@@ -185,6 +189,8 @@ run_window() {
         echo "Ombrolex.exe: no ready window within 120 s (see $logs/window.out, $shot)"
         failures+=(window)
     fi
+    wineserver -k 2>/dev/null
+    wineserver -w 2>/dev/null
 }
 
 # The installer as a user's machine runs it: silently into Program Files,
