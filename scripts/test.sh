@@ -26,8 +26,17 @@ if command -v clang++ >/dev/null 2>&1; then
         -dict="$root/tests/data/fuzz/customformulafile.dict" "$scratch/custom" "$root/tests/data/fuzz/corpus"
 fi
 
+# ccache, where installed, serves objects an earlier build made in another
+# clone: paths below the clone are hashed relative to it.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+fi
+
 build="$root/build-test"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOMBROLEX_SANITIZE=ON -DOMBROLEX_BUILD_BENCH=OFF
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOMBROLEX_SANITIZE=ON -DOMBROLEX_BUILD_BENCH=OFF \
+    "${launcher[@]}"
 cmake --build "$build" -j "$(nproc)"
 cd "$build"
 ctest --output-on-failure -j "$(nproc)"
