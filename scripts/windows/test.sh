@@ -69,9 +69,10 @@ wineserver -p 60 # kept running between the programs: each start is then quick
 $wine cmd /c exit </dev/null >/dev/null 2>&1
 
 failures=()
+tests_passed=0 tests_failed=0 tests_skipped=0
 
 run_tests() {
-    local names test command reason result start
+    local names test command reason result start tests_start=$SECONDS
     # CTest's own list, so a test added to tests/ is run here too.
     mapfile -t names < <(cd "$build" && ctest --show-only=json-v1 2>/dev/null |
         python3 -c 'import json,sys; [print(t["name"]) for t in json.load(sys.stdin)["tests"]]')
@@ -79,6 +80,7 @@ run_tests() {
         [[ "$test" =~ ${OMBROLEX_WINE_TESTS:-.} ]] || continue
         if [ -n "${linux_only[$test]:-}" ]; then
             printf '%-32s SKIPPED (Linux only: %s)\n' "$test" "${linux_only[$test]}"
+            tests_skipped=$((tests_skipped + 1))
             continue
         fi
         command="$(cd "$build" && ctest --show-only=json-v1 -R "^$test\$" 2>/dev/null |
@@ -88,11 +90,19 @@ run_tests() {
         result=$?
         if [ $result -eq 0 ]; then
             printf '%-32s passed  %4d s\n' "$test" $((SECONDS - start))
+            tests_passed=$((tests_passed + 1))
         else
             printf '%-32s FAILED  %4d s (exit %d, see %s)\n' "$test" $((SECONDS - start)) $result "$logs/$test.txt"
             failures+=("$test")
+            tests_failed=$((tests_failed + 1))
         fi
     done
+    # As CTest sums up the Linux tests.
+    local total=$((tests_passed + tests_failed))
+    echo
+    echo "Wine: $((total > 0 ? tests_passed * 100 / total : 0))% tests passed, $tests_failed tests failed out of $total" \
+         "($tests_skipped skipped: Linux only)"
+    echo "Wine: total test time $((SECONDS - tests_start)) s"
 }
 
 # Every city of the catalogue, as "province<TAB>city".
