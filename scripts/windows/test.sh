@@ -203,6 +203,26 @@ run_window() {
     wineserver -w 2>/dev/null
 }
 
+# The record of what was installed names every file the installer put there,
+# DLLs, plugins and translations included, with its digest (the pictures
+# under the names the first start gives them).
+check_installed_record() {
+    local programs="$1" record="$1/installed-files.sha256" recorded present
+    if [ ! -f "$record" ]; then
+        failed+=("no installed-files.sha256 in the program folder")
+        return
+    fi
+    recorded="$(sed 's/^[0-9a-f]\{64\}  //; s|^res/|update/res/|' "$record" | LC_ALL=C sort)"
+    present="$(cd "$programs" && find . -type f ! -name uninstall.exe ! -name installed-files.sha256 |
+        sed 's|^\./||' | LC_ALL=C sort)"
+    [ "$recorded" = "$present" ] || failed+=("installed-files.sha256 does not name exactly the installed files")
+    grep -q '  Qt6Core\.dll$' "$record" && grep -q '  plugins/platforms/qwindows\.dll$' "$record" &&
+        grep -q '  translations/qtbase_zh_CN\.qm$' "$record" ||
+        failed+=("installed-files.sha256 names no Qt DLL, plugin or translation")
+    (cd "$programs" && sed 's|  res/|  update/res/|' installed-files.sha256 | sha256sum --quiet -c - >/dev/null 2>&1) ||
+        failed+=("installed-files.sha256 has digests other than the installed files'")
+}
+
 # The installer as a user's machine runs it: silently into Program Files,
 # the installed ombrolex-calc.exe with only the DLLs the package carries,
 # then the silent uninstall, which must leave the user's files alone.
@@ -225,6 +245,7 @@ run_install() {
     done
     [ -f "$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\霁川衡流.lnk' 2>/dev/null)" ] ||
         failed+=("no Start-menu shortcut")
+    check_installed_record "$programs"
 
     # Only the package's own DLLs: Wine's search path is left out.
     local arguments=(--province 北京 --city 北京 -P 5 -t 30 --panel)
