@@ -26,7 +26,9 @@ TInstalledFiles TInstalledFiles::read(const QString &appDir)
         const QByteArray trimmed = line.trimmed();
         if (trimmed.size() < 67 || trimmed.at(64) != ' ')
             continue;
-        record.m_digests.insert(key(QString::fromUtf8(trimmed.mid(66))), trimmed.left(64).toLower());
+        const QString path = QString::fromUtf8(trimmed.mid(66));
+        record.m_digests.insert(key(path), trimmed.left(64).toLower());
+        record.m_paths << QString(path).replace(u'\\', u'/');
     }
     return record;
 }

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 inline const QString InstalledFilesManifestName = QStringLiteral("installed-files.sha256");
 
@@ -25,6 +26,8 @@ public:
     static TInstalledFiles read(const QString &appDir);
 
     bool exists() const { return m_exists; }
+    // Every recorded path, "/" between folders, in the record's order.
+    QStringList paths() const { return m_paths; }
     // Lower-case hex, or empty when the path is not recorded.
     QByteArray digest(const QString &relativePath) const;
 
@@ -38,4 +41,5 @@ public:
 private:
     bool m_exists = false;
     QHash<QString, QByteArray> m_digests; // by case-folded path
+    QStringList m_paths;
 };

@@ -79,6 +79,24 @@ QString keepFolderMessage()
     return QStringLiteral("更新没有安装，程序文件夹保持原样。");
 }
 
+// The files the running version installed: its built-in list and, where the
+// installer or an earlier update left one, the record of what was installed,
+// which alone names every DLL, plugin and translation of a Windows package.
+// Paths that would leave the program folder are dropped.
+QStringList runningManifest(const TUpdateInstallPaths &paths)
+{
+    QStringList manifest;
+    QSet<QString> seen;
+    for (const QString &line : paths.oldFileList + TInstalledFiles::read(paths.appDir).paths()) {
+        const QString path = SafeRelativePath(line);
+        if (!path.isEmpty() && !seen.contains(path.toCaseFolded())) {
+            seen.insert(path.toCaseFolded());
+            manifest << path;
+        }
+    }
+    return manifest;
+}
+
 } // namespace
 
 TUpdateInstallation::TUpdateInstallation(TUpdateInstallPaths paths, QByteArray publicKeyHex)
@@ -195,12 +213,7 @@ void TUpdateInstallation::plan(TUpdateInstallResult *result)
     const QStringList lines = ParseUpdateFileList(listFile.readAll());
     listFile.close();
 
-    QStringList oldPaths;
-    for (const QString &line : m_paths.oldFileList) {
-        const QString path = SafeRelativePath(line);
-        if (!path.isEmpty())
-            oldPaths << path;
-    }
+    const QStringList oldPaths = runningManifest(m_paths);
 
     QSet<QString> listed;
     QString firstExe;

@@ -13,8 +13,12 @@ packages=(
     autoconf automake libtool pkg-config make
     # the host side of the cross build: Qt's host tools and the generators
     cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-l10n-tools
+    # Qt's Chinese texts, and the header-only libraries copied into the cross prefix
+    qt6-translations-l10n libboost-dev libeigen3-dev
     # apt-get source: unpacks the Debian source packages with their patches
     dpkg-dev debian-archive-keyring xz-utils
+    # the Wine tests read CTest's list of tests through Python
+    python3
     # the tests run under Wine in a Chinese locale; the window under a virtual
     # X server; imagemagick also gathers the icon's sizes into one .ico
     wine wine64 locales xvfb xauth x11-utils xdotool imagemagick

@@ -81,8 +81,20 @@ copy_licence zlib /usr/share/doc/libz-mingw-w64-dev/copyright
 copy_licence libsodium "$src"/libsodium-*/LICENSE
 copy_licence libxlsxwriter "$src"/libxlsxwriter-*/License.txt "$src"/libxlsxwriter-*/LICENSE.txt
 
-# The portable zip: the folder as it is.
+# The record of what is installed (installed-files.sha256, as the update
+# writes it): every file, DLLs, plugins and translations included, so that an
+# update replaces and removes any of them and tells the publisher's pictures
+# from the user's. The pictures are recorded where the first start moves them
+# (update/res/ into res/).
+record="$build/package/record/$name/installed-files.sha256"
+mkdir -p "$(dirname "$record")"
+(cd "$stage" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | while read -r file; do
+    printf '%s  %s\n' "$(sha256sum <"$file" | cut -d' ' -f1)" "$(sed 's|^update/res/|res/|' <<<"$file")"
+done) > "$record"
+
+# The portable zip: the folder as it is, with the record.
 (cd "$build/package" && rm -f "../$name-$version-portable.zip" && zip -qr "../$name-$version-portable.zip" "$name")
+(cd "$build/package/record" && zip -q "../../$name-$version-portable.zip" "$name/installed-files.sha256")
 
 # The installer: the folder into Program Files, shortcuts, an uninstaller.
 # The uninstaller deletes only what the installer put there, file by file,
@@ -121,6 +133,7 @@ Section
     SetRegView 64
     SetOutPath "\$INSTDIR"
     File /r "$stage/*"
+    File "$record"
     WriteUninstaller "\$INSTDIR\\uninstall.exe"
     CreateShortcut "\$SMPROGRAMS\\$name.lnk" "\$INSTDIR\\Ombrolex.exe"
     CreateShortcut "\$DESKTOP\\$name.lnk" "\$INSTDIR\\Ombrolex.exe"
@@ -137,6 +150,7 @@ Section "Uninstall"
     Delete "\$DESKTOP\\$name.lnk"
     DeleteRegKey HKLM "$uninstall_key"
 !include "$uninstall_lines"
+    Delete "\$INSTDIR\\installed-files.sha256"
     Delete "\$INSTDIR\\uninstall.exe"
     RMDir "\$INSTDIR"
 SectionEnd

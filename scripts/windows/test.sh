@@ -69,9 +69,10 @@ wineserver -p 60 # kept running between the programs: each start is then quick
 $wine cmd /c exit </dev/null >/dev/null 2>&1
 
 failures=()
+tests_passed=0 tests_failed=0 tests_skipped=0
 
 run_tests() {
-    local names test command reason result start
+    local names test command reason result start tests_start=$SECONDS
     # CTest's own list, so a test added to tests/ is run here too.
     mapfile -t names < <(cd "$build" && ctest --show-only=json-v1 2>/dev/null |
         python3 -c 'import json,sys; [print(t["name"]) for t in json.load(sys.stdin)["tests"]]')
@@ -79,6 +80,7 @@ run_tests() {
         [[ "$test" =~ ${OMBROLEX_WINE_TESTS:-.} ]] || continue
         if [ -n "${linux_only[$test]:-}" ]; then
             printf '%-32s SKIPPED (Linux only: %s)\n' "$test" "${linux_only[$test]}"
+            tests_skipped=$((tests_skipped + 1))
             continue
         fi
         command="$(cd "$build" && ctest --show-only=json-v1 -R "^$test\$" 2>/dev/null |
@@ -88,11 +90,19 @@ run_tests() {
         result=$?
         if [ $result -eq 0 ]; then
             printf '%-32s passed  %4d s\n' "$test" $((SECONDS - start))
+            tests_passed=$((tests_passed + 1))
         else
             printf '%-32s FAILED  %4d s (exit %d, see %s)\n' "$test" $((SECONDS - start)) $result "$logs/$test.txt"
             failures+=("$test")
+            tests_failed=$((tests_failed + 1))
         fi
     done
+    # As CTest sums up the Linux tests.
+    local total=$((tests_passed + tests_failed))
+    echo
+    echo "Wine: $((total > 0 ? tests_passed * 100 / total : 0))% tests passed, $tests_failed tests failed out of $total" \
+         "($tests_skipped skipped: Linux only)"
+    echo "Wine: total test time $((SECONDS - tests_start)) s"
 }
 
 # Every city of the catalogue, as "province<TAB>city".
@@ -193,6 +203,26 @@ run_window() {
     wineserver -w 2>/dev/null
 }
 
+# The record of what was installed names every file the installer put there,
+# DLLs, plugins and translations included, with its digest (the pictures
+# under the names the first start gives them).
+check_installed_record() {
+    local programs="$1" record="$1/installed-files.sha256" recorded present
+    if [ ! -f "$record" ]; then
+        failed+=("no installed-files.sha256 in the program folder")
+        return
+    fi
+    recorded="$(sed 's/^[0-9a-f]\{64\}  //; s|^res/|update/res/|' "$record" | LC_ALL=C sort)"
+    present="$(cd "$programs" && find . -type f ! -name uninstall.exe ! -name installed-files.sha256 |
+        sed 's|^\./||' | LC_ALL=C sort)"
+    [ "$recorded" = "$present" ] || failed+=("installed-files.sha256 does not name exactly the installed files")
+    grep -q '  Qt6Core\.dll$' "$record" && grep -q '  plugins/platforms/qwindows\.dll$' "$record" &&
+        grep -q '  translations/qtbase_zh_CN\.qm$' "$record" ||
+        failed+=("installed-files.sha256 names no Qt DLL, plugin or translation")
+    (cd "$programs" && sed 's|  res/|  update/res/|' installed-files.sha256 | sha256sum --quiet -c - >/dev/null 2>&1) ||
+        failed+=("installed-files.sha256 has digests other than the installed files'")
+}
+
 # The installer as a user's machine runs it: silently into Program Files,
 # the installed ombrolex-calc.exe with only the DLLs the package carries,
 # then the silent uninstall, which must leave the user's files alone.
@@ -215,6 +245,7 @@ run_install() {
     done
     [ -f "$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\霁川衡流.lnk' 2>/dev/null)" ] ||
         failed+=("no Start-menu shortcut")
+    check_installed_record "$programs"
 
     # Only the package's own DLLs: Wine's search path is left out.
     local arguments=(--province 北京 --city 北京 -P 5 -t 30 --panel)

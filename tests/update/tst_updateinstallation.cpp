@@ -3,6 +3,7 @@
 #include "OmbrolexError.h"
 #include "support/FileBytes.h"
 #include "support/FolderDigests.h"
+#include "InstalledFiles.h"
 #include "UpdateBatch.h"
 #include "UpdateInstallation.h"
 #include "UpdateSignature.h"
@@ -124,6 +125,8 @@ private slots:
     void aDecompressionBombIsStoppedAndCleanedUp();
     void keepsThePicturesTheUserAddedOrChanged_data();
     void keepsThePicturesTheUserAddedOrChanged();
+    void replacesAndRemovesWhatTheInstallerRecorded_data();
+    void replacesAndRemovesWhatTheInstallerRecorded();
 };
 
 void TestUpdateInstallation::installsASignedPackage()
@@ -473,6 +476,67 @@ void TestUpdateInstallation::keepsThePicturesTheUserAddedOrChanged()
     QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("res/重庆.jpg"))));
     QCOMPARE(fileBytes(folder.path(QStringLiteral("自定义暴雨强度公式.txt"))),
              gbk(QStringLiteral("50001|北京|北京|1|1|1|0|1|1\r\n")));
+}
+
+void TestUpdateInstallation::replacesAndRemovesWhatTheInstallerRecorded_data()
+{
+    QTest::addColumn<QString>("dropped");
+
+    QTest::newRow("a Qt library") << QStringLiteral("Qt6Svg.dll");
+    QTest::newRow("a Qt plugin") << QStringLiteral("plugins/imageformats/qgif.dll");
+    QTest::newRow("a Qt translation") << QStringLiteral("translations/qt_zh_TW.qm");
+}
+
+// A Windows package as the installer laid it out: the built-in list names the
+// programs only, the record every file. The next version changes one Qt DLL
+// and drops another file; a file the user put beside them is no business of
+// the update.
+void TestUpdateInstallation::replacesAndRemovesWhatTheInstallerRecorded()
+{
+    QFETCH(QString, dropped);
+
+    ProgramFolder folder;
+    const QStringList installed = {QStringLiteral("Ombrolex"), QStringLiteral("Qt6Core.dll"), QStringLiteral("Qt6Svg.dll"),
+                                   QStringLiteral("plugins/imageformats/qgif.dll"),
+                                   QStringLiteral("translations/qt_zh_TW.qm")};
+    QList<TInstalledFiles::Entry> record;
+    for (const QString &path : installed) {
+        if (path != QStringLiteral("Ombrolex"))
+            putFile(folder.path(path), "installed " + path.toUtf8());
+        record.append({path, FileSha256Hex(folder.path(path))});
+    }
+    putFile(folder.path(InstalledFilesManifestName), TInstalledFiles::bytes(record));
+    putFile(folder.path(QStringLiteral("plugins/imageformats/notes.txt")), "the user's notes");
+
+    QStringList next = installed;
+    next.removeOne(dropped);
+    next << QStringLiteral("update.ini");
+    QList<PackageEntry> entries;
+    for (const QString &path : next) {
+        if (path != QStringLiteral("update.ini"))
+            entries.append({path, "next " + path.toUtf8()});
+    }
+    entries.append({QStringLiteral("update.ini"), gbk(QStringList(next).replaceInStrings(QStringLiteral("/"), QStringLiteral("\\")).join(QStringLiteral("\r\n")))});
+    folder.placePackage(entries, QStringLiteral("1.11"));
+    TUpdateInstallation installation = folder.installation({QStringLiteral("Ombrolex"), QStringLiteral("update.ini")});
+    installation.setProgramStarter([](const QString &) {});
+
+    QVERIFY(installation.install(QStringLiteral("1.11"), QStringLiteral("1.10"), goOn).completed);
+
+    QVERIFY2(!QFileInfo::exists(folder.path(dropped)), qPrintable(dropped + QStringLiteral(" is still there")));
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("Qt6Core.dll"))), QByteArray("next Qt6Core.dll"));
+    for (const QString &path : next) {
+        if (path != QStringLiteral("update.ini"))
+            QCOMPARE(fileBytes(folder.path(path)), "next " + path.toUtf8());
+    }
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("plugins/imageformats/notes.txt"))), QByteArray("the user's notes"));
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("自定义暴雨强度公式.txt"))),
+             gbk(QStringLiteral("50001|北京|北京|1|1|1|0|1|1\r\n")));
+    // The new record names what is there now, and only that.
+    QStringList recorded = TInstalledFiles::read(folder.appDir()).paths();
+    recorded.sort();
+    next.sort();
+    QCOMPARE(recorded, next);
 }
 
 QTEST_GUILESS_MAIN(TestUpdateInstallation)
