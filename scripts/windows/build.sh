@@ -22,6 +22,8 @@ fi
 launcher=()
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    # Hashed relative to the clone, so that another clone reuses the objects.
+    export CCACHE_BASEDIR="$repo" CCACHE_NOHASHDIR=true
 fi
 
 host_targets=(ombrolex-build-catalogue ombrolex-area-cards ombrolex-help-pictures ombrolex-manual
