@@ -15,34 +15,46 @@ namespace {
 // squares, and the sum of squares they leave.
 struct LinearPart
 {
-    Eigen::VectorXd coefficients;
+    Eigen::Vector2d coefficients = Eigen::Vector2d::Zero();
     double sse = std::numeric_limits<double>::infinity();
 };
 
 class PowerFit
 {
 public:
-    PowerFit(const std::vector<TIntensityCell> &cells, bool withPeriod)
-        : m_cells(cells), m_columns(withPeriod ? 2 : 1), m_y(Eigen::Index(cells.size()))
+    PowerFit(const std::vector<TIntensityCell> &cells, bool withPeriod) : m_cells(cells), m_withPeriod(withPeriod)
     {
-        for (size_t r = 0; r < cells.size(); ++r)
-            m_y(Eigen::Index(r)) = cells[r].intensity;
+        for (const TIntensityCell &cell : cells)
+            m_logPeriods.push_back(std::log10(cell.period));
     }
 
+    // The normal equations of one or two columns, w = (t + b)^-n and w·lgP,
+    // solved by Eigen's LDLT; the sum of squares from the residuals.
     LinearPart solve(double b, double n) const
     {
-        Eigen::MatrixXd x(Eigen::Index(m_cells.size()), m_columns);
+        std::vector<double> weights(m_cells.size());
+        Eigen::Matrix2d normal = Eigen::Matrix2d::Zero();
+        Eigen::Vector2d right = Eigen::Vector2d::Zero();
         for (size_t r = 0; r < m_cells.size(); ++r) {
-            const double w = std::pow(m_cells[r].duration + b, -n);
-            x(Eigen::Index(r), 0) = w;
-            if (m_columns == 2)
-                x(Eigen::Index(r), 1) = w * std::log10(m_cells[r].period);
+            weights[r] = std::pow(m_cells[r].duration + b, -n);
+            const Eigen::Vector2d row(weights[r], m_withPeriod ? weights[r] * m_logPeriods[r] : 0.0);
+            normal.noalias() += row * row.transpose();
+            right.noalias() += row * m_cells[r].intensity;
         }
         LinearPart part;
-        part.coefficients = x.colPivHouseholderQr().solve(m_y);
+        if (m_withPeriod) {
+            part.coefficients = normal.ldlt().solve(right);
+        } else if (normal(0, 0) > 0) {
+            part.coefficients(0) = right(0) / normal(0, 0);
+        }
         if (!part.coefficients.allFinite())
             return part;
-        part.sse = (x * part.coefficients - m_y).squaredNorm();
+        part.sse = 0;
+        for (size_t r = 0; r < m_cells.size(); ++r) {
+            const double fitted = weights[r] * (part.coefficients(0) + part.coefficients(1) * m_logPeriods[r]);
+            const double difference = fitted - m_cells[r].intensity;
+            part.sse += difference * difference;
+        }
         return part;
     }
 
@@ -62,10 +74,10 @@ public:
             double b, n, value;
         };
         std::vector<Point> grid;
-        for (int bi = 0; bi <= 100; ++bi) {
-            for (int ni = 0; ni <= 76; ++ni) {
-                const double b = bi;
-                const double n = 0.1 + 0.025 * ni;
+        for (int bi = 0; bi <= 50; ++bi) {
+            for (int ni = 0; ni <= 38; ++ni) {
+                const double b = 2.0 * bi;
+                const double n = 0.1 + 0.05 * ni;
                 grid.push_back({b, n, objective(b, n)});
             }
         }
@@ -98,11 +110,10 @@ private:
             std::array<int, 3> order{0, 1, 2};
             std::sort(order.begin(), order.end(), [&](int l, int r) { return f[l] < f[r]; });
             const int lo = order[0], mid = order[1], hi = order[2];
-            const double spread = std::abs(f[hi] - f[lo]);
+            // b to a billionth of a minute, n to a billionth: far below
+            // the digits a formula is published with.
             const double size = std::max(std::abs(v[hi][0] - v[lo][0]), std::abs(v[hi][1] - v[lo][1]));
-            if (spread <= 1e-16 * (std::abs(f[lo]) + 1e-300) && size < 1e-10)
-                break;
-            if (size < 1e-12)
+            if (size < 1e-9)
                 break;
             const Vertex centre{(v[lo][0] + v[mid][0]) / 2, (v[lo][1] + v[mid][1]) / 2};
             auto along = [&](double factor) {
@@ -142,8 +153,8 @@ private:
     }
 
     const std::vector<TIntensityCell> &m_cells;
-    Eigen::Index m_columns;
-    Eigen::VectorXd m_y;
+    bool m_withPeriod;
+    std::vector<double> m_logPeriods;
 };
 
 void RequireCells(const std::vector<TIntensityCell> &cells, size_t needed)

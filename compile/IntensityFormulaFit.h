@@ -35,7 +35,8 @@ struct TSingleFormula
 };
 
 // A1 and A1·C are linear for fixed b and n: b ≥ 0 and n are searched on a
-// grid (b 0–100, n 0.1–2) and the best points refined by a simplex search.
+// grid (b 0–100 by 2, n 0.1–2 by 0.05) and the best points refined by a
+// simplex search.
 TTotalFormula FitTotalFormula(const std::vector<TIntensityCell> &cells);
 // The cells of one period.
 TSingleFormula FitSingleFormula(double period, const std::vector<TIntensityCell> &cells);
