@@ -51,7 +51,7 @@ void FitPearson(TFrequencyFit &fit)
     // A scan over Cs, then Brent's method in the brackets of the three best
     // scan points and of the moment estimate: several starts, so a second
     // valley does not hide the lowest.
-    constexpr int Points = 100;
+    constexpr int Points = 50;
     std::vector<double> grid(Points);
     std::vector<double> values(Points);
     for (int i = 0; i < Points; ++i) {
@@ -71,7 +71,7 @@ void FitPearson(TFrequencyFit &fit)
     for (const int start : starts) {
         const double low = grid[std::max(0, start - 1)];
         const double high = grid[std::min(Points - 1, start + 1)];
-        const auto [cs, sse] = boost::math::tools::brent_find_minima(objective, low, high, 40);
+        const auto [cs, sse] = boost::math::tools::brent_find_minima(objective, low, high, 32);
         if (sse < bestSse) {
             bestSse = sse;
             bestCs = cs;
