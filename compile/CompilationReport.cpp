@@ -93,6 +93,20 @@ QString CompilationReportText(const TCompilationResult &result)
              }()));
     for (const QString &warning : sample.warnings)
         line(QStringLiteral("  注意：") + warning);
+    // A sample extracted from records: each maximum with where it starts.
+    if (!sample.series.empty() && !sample.series[0].empty() && sample.series[0][0].start.isValid()) {
+        line(QStringLiteral("  由分钟雨量记录提取的年最大值 mm（括号内为起始时刻）："));
+        for (size_t y = 0; y < sample.years.size(); ++y) {
+            QString row = QStringLiteral("  %1").arg(sample.years[y]);
+            for (size_t d = 0; d < sample.durations.size(); ++d) {
+                const TAnnualMaximum &maximum = sample.series[d][y];
+                row += QStringLiteral("  %1min %2").arg(sample.durations[d]).arg(Full(maximum.depth));
+                if (maximum.start.isValid())
+                    row += QStringLiteral("(%1)").arg(maximum.start.toString(QStringLiteral("MM-dd HH:mm")));
+            }
+            line(row);
+        }
+    }
     line();
 
     line(QStringLiteral("二、频率分析（%1）").arg(DistributionName(chosen.distribution)));
@@ -230,14 +244,22 @@ QList<TCompilationSheet> CompilationSheets(const TCompilationResult &result)
     const TCompilation &chosen = result.result();
     QList<TCompilationSheet> sheets;
 
+    const bool extracted = !sample.series.empty() && !sample.series[0].empty() && sample.series[0][0].start.isValid();
     TCompilationRows sampleRows{{QStringLiteral("年份")}};
-    for (const int t : sample.durations)
+    for (const int t : sample.durations) {
         sampleRows[0] << QStringLiteral("%1min(mm)").arg(t);
+        if (extracted)
+            sampleRows[0] << QStringLiteral("%1min起始时刻").arg(t);
+    }
     for (const int year : sample.years) {
         QStringList row{QString::number(year)};
         for (const auto &series : sample.series) {
             const auto found = std::find_if(series.begin(), series.end(), [year](const TAnnualMaximum &m) { return m.year == year; });
             row << (found == series.end() ? QString() : Full(found->depth));
+            if (extracted)
+                row << (found == series.end() || !found->start.isValid()
+                            ? QString()
+                            : found->start.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
         }
         sampleRows << row;
     }

@@ -131,6 +131,11 @@ void TestCalcCompile::records()
     QCOMPARE(json[u"sample"_s][u"5"_s].toArray()[3].toArray(), (QJsonArray{2003, 5.3, u"2003-07-01 10:00"_s}));
     QCOMPARE(json[u"sample"_s][u"180"_s].toArray()[19].toArray(), (QJsonArray{2019, 31.9, u"2019-07-01 10:00"_s}));
     QVERIFY(run.err.contains(u"资料只有20年"_s));
+
+    // The report names where each maximum starts.
+    const CalcProcessResult text = RunCalcProcess({u"--compile"_s, path, u"--records"_s}, m_dir.path());
+    QCOMPARE(text.exitCode, 0);
+    QVERIFY2(text.out.contains(u"  2003  5min 5.3(07-01 10:00)  10min 10.3(07-01 10:00)"_s), qPrintable(text.out));
 }
 
 void TestCalcCompile::savedFiles_data()
