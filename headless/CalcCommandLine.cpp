@@ -1,5 +1,6 @@
 #include "CalcCommandLine.h"
 
+#include "CalcCompile.h"
 #include "CalcOutputFile.h"
 #include "NumberFormat.h"
 #include "OmbrolexError.h"
@@ -356,7 +357,9 @@ QString TCalcCommandLine::helpText()
         "                [-k K] [--t1 分钟] [--n n] [--vmin m/s] [--vmax m/s] [--cover m]\n"
         "                [--dmin mm] [--max-depth m] [--diameters 列表] [--format csv|swmm]\n"
         "                [--duration T] [--step Δt] [--peak r] [--output 文件]\n"
-        "  ombrolex-calc --list [--province 省份 [--city 城市]]\n"
+        "  ombrolex-calc --list [--province 省份 [--city 城市]]\n")
+        + CompileHelpText()
+        + QStringLiteral(
         "\n"
         "按所选城市的暴雨强度公式计算暴雨强度q和雨水设计流量Q，在标准输出写出与主窗口\n"
         "结果框相同的计算过程；或写出暴雨强度表、芝加哥雨型、公布值对照。输出为UTF-8\n"

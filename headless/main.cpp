@@ -2,6 +2,7 @@
 
 #include "WindowFont.h"
 #include "CalcCommandLine.h"
+#include "CalcCompile.h"
 #include "CalcRun.h"
 #include "TerminationCleanup.h"
 #include "AppPaths.h"
@@ -82,6 +83,8 @@ int main(int argc, char *argv[])
     QList<QByteArray> nativeArguments;
     for (int i = 0; i < argc; ++i)
         nativeArguments.append(QByteArray(argv[i]));
+    if (IsCompileRequest(QGuiApplication::arguments()))
+        return RunCompile(QGuiApplication::arguments(), nativeArguments, out, err);
     TCalcCommandLine commandLine;
     if (!commandLine.parse(QGuiApplication::arguments(), nativeArguments)) {
         err << commandLine.errorText() << Qt::endl;

@@ -11,6 +11,8 @@ packages=(
     libsqlcipher-dev libzip-dev libsodium-dev libcpp-httplib-dev
     # the design storms' Excel workbooks
     libxlsxwriter-dev
+    # compiling a formula: the gamma quantile and least squares, headers only
+    libboost-math-dev libeigen3-dev
     # the manual's CJK font, whose glyphs map back to one code point each
     fonts-wqy-microhei
     fonts-noto-cjk fonts-dejavu-core xvfb xauth poppler-utils

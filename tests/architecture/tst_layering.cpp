@@ -191,6 +191,10 @@ QString LibraryOfHeader(const QString &header)
     };
     if (libraries.contains(header))
         return libraries.value(header);
+    if (header.startsWith(QLatin1String("boost/")))
+        return QStringLiteral("Boost::headers");
+    if (header.startsWith(QLatin1String("Eigen/")))
+        return QStringLiteral("Eigen3::Eigen");
     static const QString qtHeaders = QLibraryInfo::path(QLibraryInfo::HeadersPath);
     static QHash<QString, QString> found;
     if (found.contains(header))
