@@ -23,7 +23,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontMetrics>
+#include <QRawFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -385,6 +387,18 @@ void TestSewerDesignWindow::svgHoldsTheWholeChart()
     // Exported from the table's tab: the chart is laid out first, not drawn at a hidden widget's size.
     QVERIFY(svg.viewBox().width() >= view->minimumWidth());
     QVERIFY(QString::fromUtf8(bytesOf(path)).contains(view->chart()->title()));
+    // Every font list names the family Qt draws Chinese with, then generic
+    // ones, for viewers without Qt's fallback.
+    const QString chinese = QRawFont::fromFont(view->chart()->font(), QFontDatabase::SimplifiedChinese).familyName();
+    QVERIFY(!chinese.isEmpty());
+    static const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
+    int lists = 0;
+    for (auto match = family.globalMatch(QString::fromUtf8(bytesOf(path))); match.hasNext(); ++lists) {
+        const QString names = match.next().captured(1);
+        QVERIFY2(names.contains(QLatin1Char('\'') + chinese + QLatin1Char('\'')) && names.endsWith(QStringLiteral(", sans-serif")),
+                 qPrintable(names));
+    }
+    QVERIFY(lists > 0);
 
     // Drawn, it reaches from side to side and from the title to the legend.
     QImage image(svg.viewBox().size(), QImage::Format_ARGB32);
