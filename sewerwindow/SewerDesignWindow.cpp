@@ -269,10 +269,16 @@ void TFormSewerDesign::designNetwork()
                                      "（标红的格子上可看原因）</span>")
                           .arg(m_leftOut.join(QStringLiteral("、")));
         status += QStringLiteral("。");
-        if (const QStringList beyond = m_design->segmentsExceedingSeries(); !beyond.isEmpty())
-            status += QStringLiteral("<br><span style='color:#c00000'>管段%1超出管径系列：需双管、箱涵或调整管网；"
-                                     "该管段及其下游未定标高，纵断面图只画到其上游，不能保存SWMM文件。</span>")
-                          .arg(beyond.join(QStringLiteral("、")).toHtmlEscaped());
+        if (const QStringList beyond = m_design->segmentsExceedingSeries(); !beyond.isEmpty()) {
+            // A long list would push the table away; the rows say it each.
+            const QString named = beyond.size() > 5 ? QStringLiteral("%1等%2个管段")
+                                                          .arg(beyond.mid(0, 5).join(QStringLiteral("、")))
+                                                          .arg(beyond.size())
+                                                    : QStringLiteral("管段") + beyond.join(QStringLiteral("、"));
+            status += QStringLiteral("<br><span style='color:#c00000'>%1超出管径系列：需双管、箱涵或调整管网；"
+                                     "这些管段及其下游未定标高，纵断面图只画到其上游，不能保存SWMM文件。</span>")
+                          .arg(named.toHtmlEscaped());
+        }
         for (const QString &warning : std::as_const(m_design->warnings))
             status += QStringLiteral("<br><span style='color:#9c5700'>注意：%1。</span>").arg(warning.toHtmlEscaped());
     }
