@@ -72,6 +72,8 @@ private Q_SLOTS:
     void typingAfterAddRowFillsTheNewRow();
     void beyondTheSeriesShownWhy();
     void longPathProfileReadable();
+    void openingExplainsInChinese_data();
+    void openingExplainsInChinese();
 
 private:
     std::unique_ptr<TFormSewerDesign> newWindow();
@@ -723,6 +725,25 @@ void TestSewerDesignWindow::longPathProfileReadable()
     QCOMPARE(view->shownStretch().second - view->shownStretch().first, 240.0);
     view->showWholePath();
     QCOMPARE(view->shownLabelTexts().size(), wholePath);
+}
+
+void TestSewerDesignWindow::openingExplainsInChinese_data()
+{
+    QTest::addColumn<QString>("name"); // empty: the folder itself
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a missing file") << QStringLiteral("没有的.csv") << QStringLiteral("打不开：文件或文件夹不存在");
+    QTest::newRow("a folder") << QString() << QStringLiteral("不是普通文件，不能作为管网文件打开。");
+}
+
+void TestSewerDesignWindow::openingExplainsInChinese()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    const QString path = name.isEmpty() ? m_folder->path() : m_folder->filePath(name);
+    m_window->files().setOpenFileHook([path](QWidget *, const QString &, const QString &, const QString &) { return path; });
+    m_window->ButtonOpenClick();
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.front().endsWith(reason), qPrintable(m_errors.front()));
 }
 
 QTEST_MAIN(TestSewerDesignWindow)
