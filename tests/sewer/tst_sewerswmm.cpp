@@ -314,11 +314,16 @@ void TestSewerSwmm::runoffCoefficientIsPsi()
     const qsizetype summary = report.indexOf(QStringLiteral("Subcatchment Runoff Summary"));
     QVERIFY(summary >= 0);
     int found = 0;
-    for (const QString &line : report.mid(summary).split(QLatin1Char('\n'))) {
+    // Its table (below its own row of stars and the dashes of its heading)
+    // ends where the next section's row of stars starts.
+    const qsizetype end = report.indexOf(QStringLiteral("****"), report.indexOf(QStringLiteral("----"), summary));
+    for (const QString &line : report.mid(summary, end < 0 ? -1 : end - summary).split(QLatin1Char('\n'))) {
+        static const QRegularExpression named(QStringLiteral("^(?:S_)?P(\\d)$"));
         const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (fields.size() < 2 || !fields.first().startsWith(QStringLiteral("S_P")))
+        const QRegularExpressionMatch match = named.match(fields.value(0));
+        if (fields.size() < 2 || !match.hasMatch())
             continue;
-        const double psi = psis.value(fields.first().mid(3).toInt());
+        const double psi = psis.value(match.captured(1).toInt());
         const double coefficient = fields.last().toDouble();
         QVERIFY2(std::fabs(coefficient - psi) <= 0.05,
                  qPrintable(QStringLiteral("%1: runoff coefficient %2 for ψ %3").arg(fields.first()).arg(coefficient).arg(psi)));
