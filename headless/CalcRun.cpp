@@ -100,18 +100,17 @@ int DesignStorm(TCalcSession &session, const TCalcRequest &request, QTextStream 
     return CalcExit::Success;
 }
 
-int Sewer(TCalcSession &session, const TCalcRequest &request, QTextStream &out)
+int Sewer(TCalcSession &session, const TCalcRequest &request, QTextStream &out, QTextStream &err)
 {
     session.loadCity(request.province, request.city, request.formulaNumber);
-    WriteSewerDesign(session, request, Inputs(request), out);
-    return CalcExit::Success;
+    return WriteSewerDesign(session, request, Inputs(request), out, err);
 }
 
 int Run(TCalcSession &session, const TCalcRequest &request, QTextStream &out, QTextStream &err)
 {
     switch (request.mode) {
     case TCalcRequest::Mode::Sewer:
-        return Sewer(session, request, out);
+        return Sewer(session, request, out, err);
     case TCalcRequest::Mode::List:
         return List(session, request, out);
     case TCalcRequest::Mode::Table:

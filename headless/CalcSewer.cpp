@@ -4,6 +4,7 @@
 #include "SessionIntensity.h"
 #include "CalcOutputFile.h"
 #include "ChicagoHyetograph.h"
+#include "FileErrorText.h"
 #include "IntensityAt.h"
 #include "OmbrolexError.h"
 #include "ReportTexts.h"
@@ -27,10 +28,10 @@ TSewerNetwork ReadNetwork(const TSewerRequest &request)
 {
     QFile file(QFile::decodeName(request.nativeFile));
     if (!file.open(QIODevice::ReadOnly))
-        WrongInput(QStringLiteral("管网文件“%1”打不开：%2").arg(request.shownFile, file.errorString()));
+        WrongInput(QStringLiteral("管网文件“%1”打不开：%2").arg(request.shownFile, FileErrorText::fromSystemText(file.errorString())));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        WrongInput(QStringLiteral("管网文件“%1”读不出来：%2").arg(request.shownFile, file.errorString()));
+        WrongInput(QStringLiteral("管网文件“%1”读不出来：%2").arg(request.shownFile, FileErrorText::fromSystemText(file.errorString())));
     try {
         return ReadSewerNetwork(bytes);
     } catch (const OmbrolexError &error) {
@@ -57,8 +58,8 @@ TDesignStormCaption Caption(TCalcSession &session, const TCalcRequest &request, 
 
 } // namespace
 
-void WriteSewerDesign(TCalcSession &session, const TCalcRequest &request, const TInputData &inputs,
-                      QTextStream &out)
+int WriteSewerDesign(TCalcSession &session, const TCalcRequest &request, const TInputData &inputs,
+                     QTextStream &out, QTextStream &err)
 {
     TSewerDesignParameters parameters = request.sewer.parameters;
     parameters.period = inputs.A_重现期;
@@ -77,6 +78,19 @@ void WriteSewerDesign(TCalcSession &session, const TCalcRequest &request, const 
     } catch (const OmbrolexError &error) {
         Failed(intensity, error);
     }
+    for (const QString &warning : std::as_const(design.warnings))
+        err << QStringLiteral("注意：") << warning << Qt::endl;
+    // The table is written with the segments beyond the series marked and
+    // without their levels; the exit code tells a script it is no design.
+    const QStringList beyond = design.segmentsExceedingSeries();
+    const auto finished = [&] {
+        if (beyond.isEmpty())
+            return CalcExit::Success;
+        err << QStringLiteral("管段%1超出管径系列：需双管、箱涵或调整管网；该管段及其下游未定标高。")
+                   .arg(beyond.join(QStringLiteral("、")))
+            << Qt::endl;
+        return CalcExit::BeyondSeries;
+    };
     TInputData atSurfaceTime = inputs;
     atSurfaceTime.A_降雨历时 = parameters.surfaceTime;
     const TDesignStormCaption caption = Caption(session, request, atSurfaceTime);
@@ -85,12 +99,15 @@ void WriteSewerDesign(TCalcSession &session, const TCalcRequest &request, const 
                             CalcOutputKind(request.outputFile->shown, request.mode) == TCalcOutputKind::Workbook
                                 ? SewerDesignWorkbook(design, caption)
                                 : CsvFileBytes(CaptionedSewerDesignRows(design, caption)));
-        return;
+        return finished();
     }
     if (request.format == TCalcRequest::HyetographFormat::Csv) {
         out << CsvText(CaptionedSewerDesignRows(design, caption), ReportLineEnd);
-        return;
+        return finished();
     }
+    // A SWMM file needs every level.
+    if (!beyond.isEmpty())
+        return finished();
 
     const THyetographRequest stormRequest{parameters.period, request.stormDuration, request.step,
                                           request.peakPosition};
@@ -111,4 +128,5 @@ void WriteSewerDesign(TCalcSession &session, const TCalcRequest &request, const 
         WrongInput(error.message());
     }
     out << text.replace(QLatin1Char('\n'), ReportLineEnd);
+    return CalcExit::Success;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace {
@@ -53,8 +54,18 @@ public:
         row.velocity = FullFlowVelocity(row.diameter / 1000, row.slope, row.roughness);
         row.capacity = FullFlowCapacity(row.diameter / 1000, row.slope, row.roughness);
         row.flowTime = segment.length / (60 * row.velocity);
-        setLevels(row, segment, upstream);
+        row.hasLevels = !row.exceedsSeries;
+        for (const int u : upstream)
+            row.hasLevels = row.hasLevels && rowOf(u).hasLevels;
+        if (row.hasLevels) {
+            setLevels(row, segment, upstream);
+        } else {
+            row.invertFrom = row.invertTo = row.depthFrom = row.depthTo = std::numeric_limits<double>::quiet_NaN();
+            if (!row.exceedsSeries)
+                row.remarks.append(NoLevelsDownstreamText);
+        }
         check(row, segment);
+        remarkUnusual(row, segment, upstream);
     }
 
 private:
@@ -158,13 +169,44 @@ private:
             }
         }
         // Even the largest pipe does not carry Q at its slope: keep it and
-        // steepen it, unless the slope was given.
+        // steepen it, unless the slope was given, as far as the maximum
+        // velocity allows.
         row.diameter = candidates.last();
-        row.slope = segment.slope ? *segment.slope
-                                  : slopeCarrying(row.diameter, row.flow, row.roughness,
-                                                  ruleSlope(segment, row.diameter, row.roughness));
+        if (segment.slope) {
+            row.slope = *segment.slope;
+            row.beyondSeries = true;
+            row.remarks.append(BeyondSeriesText);
+            return;
+        }
+        const double rule = ruleSlope(segment, row.diameter, row.roughness);
+        const double steepest = std::max(rule, RoundSlopeDown(SlopeForVelocity(row.diameter / 1000,
+                                                                               m_parameters.maximumVelocity,
+                                                                               row.roughness)));
+        const double carrying = slopeCarrying(row.diameter, row.flow, row.roughness, rule);
+        row.slope = std::min(carrying, steepest);
         row.beyondSeries = true;
-        row.remarks.append(BeyondSeriesText);
+        row.exceedsSeries = carrying > steepest;
+        row.remarks.append(row.exceedsSeries ? ExceedsSeriesText : BeyondSeriesText);
+    }
+
+    // Down to a multiple of SlopeStep, so that the velocity stays below the one asked.
+    static double RoundSlopeDown(double slope)
+    {
+        return std::floor(slope / SlopeStep + 1e-9) * SlopeStep;
+    }
+
+    void remarkUnusual(TSegmentDesign &row, const TSewerSegment &segment, const std::vector<int> &upstream) const
+    {
+        if (segment.length > UsualLongestSegment)
+            row.remarks.append(QStringLiteral("管长%1m超过%2m，请核对").arg(FormatGeneral(segment.length),
+                                                                         FormatGeneral(UsualLongestSegment)));
+        if (segment.groundTo > segment.groundFrom)
+            row.remarks.append(QStringLiteral("地面沿水流方向升高%1m，请核对").arg(Number(segment.groundTo - segment.groundFrom, 3)));
+        bool largeAbove = false;
+        for (const int u : upstream)
+            largeAbove = largeAbove || rowOf(u).area > UsualLargestArea;
+        if (row.area > UsualLargestArea && !largeAbove)
+            row.remarks.append(QStringLiteral("汇水面积%1hm2超过2km2，GB 50014要求采用数学模型校核").arg(Number(row.area, 3)));
     }
 
     void setLevels(TSegmentDesign &row, const TSewerSegment &segment, const std::vector<int> &upstream) const
@@ -228,7 +270,11 @@ TSewerDesign DesignSewerNetwork(const TSewerNetwork &network, const TIntensityAt
                                 const TSewerDesignParameters &parameters)
 {
     CheckSewerDesignParameters(parameters);
-    TSewerDesign design{network, parameters, {}};
+    TSewerDesign design{network, parameters, {}, {}};
+    if (parameters.surfaceTime < UsualSurfaceTimeLeast || parameters.surfaceTime > UsualSurfaceTimeMost)
+        design.warnings.append(QStringLiteral("地面集水时间t1=%1min不在通常的%2～%3min之间，请核对")
+                                   .arg(FormatGeneral(parameters.surfaceTime), FormatGeneral(UsualSurfaceTimeLeast),
+                                        FormatGeneral(UsualSurfaceTimeMost)));
     design.segments.resize(network.segments().size());
     SegmentDesigner designer(design, intensityAt);
     for (const int s : network.designOrder()) {
@@ -236,4 +282,14 @@ TSewerDesign DesignSewerNetwork(const TSewerNetwork &network, const TIntensityAt
         designer.design(design.segments[size_t(s)]);
     }
     return design;
+}
+
+QStringList TSewerDesign::segmentsExceedingSeries() const
+{
+    QStringList ids;
+    for (const TSegmentDesign &row : segments) {
+        if (row.exceedsSeries)
+            ids.append(network.segments()[size_t(row.segment)].id);
+    }
+    return ids;
 }

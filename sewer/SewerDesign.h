@@ -43,9 +43,13 @@ struct TSegmentDesign
     double velocity = 0;          // m/s, full flow
     double capacity = 0;          // L/s, full flow
     bool beyondSeries = false;
-    double invertFrom = 0;        // m
+    // Even the largest pipe at the steepest slope the maximum velocity
+    // allows does not carry Q: no design, so no levels here or downstream.
+    bool exceedsSeries = false;
+    bool hasLevels = true;
+    double invertFrom = 0;        // m; NaN without levels
     double invertTo = 0;
-    double depthFrom = 0;         // m, ground to invert
+    double depthFrom = 0;         // m, ground to invert; NaN without levels
     double depthTo = 0;
     // The warnings of the row, in the order the table prints them.
     QStringList remarks;
@@ -57,8 +61,21 @@ struct TSewerDesign
     TSewerDesignParameters parameters;
     // One per segment, in the network's input order.
     std::vector<TSegmentDesign> segments;
+    // Warnings about the whole design (t1 outside its usual range).
+    QStringList warnings;
+
+    // The segments that exceed the series, in input order.
+    QStringList segmentsExceedingSeries() const;
 };
 
+// Where the largest pipe of the series at the slope of the maximum velocity
+// does not carry Q, the segment keeps that pipe and slope, says
+// ExceedsSeriesText and has no levels, nor has any segment downstream.
+// Unusual inputs are designed with a remark: a segment longer than
+// UsualLongestSegment, ground rising along the flow, the first segment
+// whose F is over UsualLargestArea (GB 50014 asks for a model there); t1
+// outside 5–15 minutes is a warning of the design.
+//
 // Raises OmbrolexError for parameters out of range, for a duration no formula
 // covers ("管段Y5的降雨历时t=…分钟没有对应的公式…", naming P too) and for an
 // error of the calculation (its message after the segment and t).
@@ -68,3 +85,9 @@ TSewerDesign DesignSewerNetwork(const TSewerNetwork &network, const TIntensityAt
 // The remark texts.
 inline const QString UpstreamFlowTakenText = QStringLiteral("取上游流量");
 inline const QString BeyondSeriesText = QStringLiteral("超出管径系列");
+inline const QString ExceedsSeriesText = QStringLiteral("超出管径系列：需双管、箱涵或调整管网");
+inline const QString NoLevelsDownstreamText = QStringLiteral("上游管段超出管径系列，本段未定标高");
+inline constexpr double UsualLongestSegment = 200; // m
+inline constexpr double UsualLargestArea = 200;    // hm², 2 km²
+inline constexpr double UsualSurfaceTimeLeast = 5; // min
+inline constexpr double UsualSurfaceTimeMost = 15;

@@ -6,8 +6,11 @@
 
 namespace {
 
+// A level the design does not give stays empty.
 QString Fixed(double value, int decimals)
 {
+    if (!std::isfinite(value))
+        return {};
     return QString::number(std::copysign(RoundHalfUp(decimals, std::fabs(value)), value), 'f', decimals);
 }
 

@@ -97,22 +97,31 @@ void TSewerNetwork::checkSegment(int s) const
     if (segment.from == segment.to)
         Refuse(QStringLiteral("%1的起点和终点是同一个检查井%2，构成环路。").arg(name, segment.from), s, TSewerField::To);
     const auto value = [](double v) { return FormatGeneral(v); };
-    if (!(segment.length > 0))
-        Refuse(QStringLiteral("%1的管长应大于0，现为%2m。").arg(name, value(segment.length)), s, TSewerField::Length);
-    if (!(segment.area >= 0))
-        Refuse(QStringLiteral("%1的汇水面积不能为负，现为%2hm2。").arg(name, value(segment.area)), s, TSewerField::Area);
+    if (!(segment.length > 0 && segment.length <= LongestSegment))
+        Refuse(QStringLiteral("%1的管长应大于0且不大于%2m，现为%3m。").arg(name, value(LongestSegment), value(segment.length)),
+               s, TSewerField::Length);
+    if (!(segment.area >= 0 && segment.area <= LargestOwnArea))
+        Refuse(QStringLiteral("%1的汇水面积应在0～%2hm2之间，现为%3hm2。").arg(name, value(LargestOwnArea), value(segment.area)),
+               s, TSewerField::Area);
     if (!(segment.runoffCoefficient > 0 && segment.runoffCoefficient <= 1))
         Refuse(QStringLiteral("%1的径流系数应大于0且不大于1，现为%2。").arg(name, value(segment.runoffCoefficient)), s,
                TSewerField::RunoffCoefficient);
-    if (!std::isfinite(segment.groundFrom) || !std::isfinite(segment.groundTo))
-        Refuse(QStringLiteral("%1的地面标高不是有限的数。").arg(name), s,
-               std::isfinite(segment.groundFrom) ? TSewerField::GroundTo : TSewerField::GroundFrom);
-    if (segment.diameter && !(*segment.diameter > 0))
-        Refuse(QStringLiteral("%1指定的管径应大于0，现为%2mm。").arg(name, value(*segment.diameter)), s,
-               TSewerField::Diameter);
-    if (segment.slope && !(*segment.slope > 0))
-        Refuse(QStringLiteral("%1指定的坡度应大于0，现为%2‰。").arg(name, value(*segment.slope * 1000)), s,
-               TSewerField::Slope);
+    for (const bool atFrom : {true, false}) {
+        const double ground = atFrom ? segment.groundFrom : segment.groundTo;
+        if (!(ground >= LowestGround && ground <= HighestGround))
+            Refuse(QStringLiteral("%1的%2应在%3～%4m之间，现为%5m。")
+                       .arg(name, atFrom ? QStringLiteral("起点地面标高") : QStringLiteral("终点地面标高"),
+                            value(LowestGround), value(HighestGround), value(ground)),
+                   s, atFrom ? TSewerField::GroundFrom : TSewerField::GroundTo);
+    }
+    if (segment.diameter && !(*segment.diameter > 0 && *segment.diameter <= LargestGivenDiameter))
+        Refuse(QStringLiteral("%1指定的管径应大于0且不大于%2mm，现为%3mm。")
+                   .arg(name, value(LargestGivenDiameter), value(*segment.diameter)),
+               s, TSewerField::Diameter);
+    if (segment.slope && !(*segment.slope > 0 && *segment.slope <= SteepestGivenSlope))
+        Refuse(QStringLiteral("%1指定的坡度应大于0且不大于%2‰，现为%3‰。")
+                   .arg(name, value(SteepestGivenSlope * 1000), value(*segment.slope * 1000)),
+               s, TSewerField::Slope);
 }
 
 std::optional<int> TSewerNetwork::downstreamOf(int s) const

@@ -21,6 +21,15 @@
 
 enum class TPipeMaterial { Concrete, Plastic };
 
+// The physical ranges of a segment's values: beyond them a value is a typing
+// slip, not a network.
+inline constexpr double LongestSegment = 10000;  // m
+inline constexpr double LargestOwnArea = 1000;   // hm²
+inline constexpr double LowestGround = -500;     // m
+inline constexpr double HighestGround = 9000;    // m
+inline constexpr double LargestGivenDiameter = 10000; // mm
+inline constexpr double SteepestGivenSlope = 1;  // m/m (1000 ‰)
+
 // A segment's fields in the order of the file's columns (SewerNetworkColumns).
 enum class TSewerField { Id, From, To, Length, Area, RunoffCoefficient, GroundFrom, GroundTo, Material, Diameter, Slope };
 
@@ -64,8 +73,11 @@ class TSewerNetwork
 public:
     TSewerNetwork() = default;
     // Raises TSewerNetworkError for an empty list, an empty id or node name, a
-    // duplicate id, a length ≤ 0, an area < 0, ψ outside (0, 1], a diameter
-    // or slope override ≤ 0, a node with two outgoing segments, a node whose
+    // duplicate id, a length outside (0, LongestSegment], an area outside
+    // [0, LargestOwnArea], ψ outside (0, 1], a ground level outside
+    // [LowestGround, HighestGround], a diameter override outside
+    // (0, LargestGivenDiameter] or a slope override outside
+    // (0, SteepestGivenSlope], a node with two outgoing segments, a node whose
     // segments give it two ground levels, and a cycle.
     explicit TSewerNetwork(std::vector<TSewerSegment> segments);
 

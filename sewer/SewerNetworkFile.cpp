@@ -3,6 +3,7 @@
 #include "NumberFormat.h"
 #include "OmbrolexError.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -30,14 +31,18 @@ struct Record
 {
     int line = 0;
     QStringList cells;
+    // The record's text, its line end left out.
+    qsizetype begin = 0;
+    qsizetype end = 0;
 };
 
-// RFC 4180 records: quoted cells may hold commas, quotes and line breaks;
-// lines end in CR LF, LF or CR.
-std::vector<Record> CsvRecords(const QString &text)
+// RFC 4180 records: quoted cells may hold separators, quotes and line
+// breaks; lines end in CR LF, LF or CR.
+std::vector<Record> CsvRecords(const QString &text, QChar separator)
 {
     std::vector<Record> records;
-    Record record{1, {}};
+    Record record{1, {}, 0, 0};
+    qsizetype at = 0;
     QString cell;
     bool quoted = false;
     int line = 1;
@@ -47,8 +52,9 @@ std::vector<Record> CsvRecords(const QString &text)
     };
     const auto endRecord = [&] {
         endCell();
+        record.end = at;
         records.push_back(record);
-        record = Record{line, {}};
+        record = Record{line, {}, 0, 0};
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -68,22 +74,55 @@ std::vector<Record> CsvRecords(const QString &text)
         } else if (c == QLatin1Char('"') && cell.trimmed().isEmpty()) {
             cell.clear();
             quoted = true;
-        } else if (c == QLatin1Char(',')) {
+        } else if (c == separator) {
             endCell();
         } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            at = i;
             if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
                 ++i;
             ++line;
             endRecord();
+            record.begin = i + 1;
         } else {
             cell.append(c);
         }
     }
     if (quoted)
         throw OmbrolexError(QStringLiteral("第%1行的引号没有结束：请检查该行的双引号。").arg(record.line));
-    if (!cell.isEmpty() || !record.cells.isEmpty())
+    if (!cell.isEmpty() || !record.cells.isEmpty()) {
+        at = text.size();
         endRecord();
+    }
     return records;
+}
+
+// Excel writes ";" or tabs where the decimal mark is a comma: the
+// separator is the one under which the header names the most columns.
+QChar Separator(const QString &text)
+{
+    QString header;
+    for (const QString &line : QStringView(text).left(65536).toString().split(QRegularExpression(QStringLiteral("[\r\n]")))) {
+        if (!line.trimmed().isEmpty() && line.contains(QRegularExpression(QStringLiteral("[^,;\\t\\s]")))) {
+            header = line;
+            break;
+        }
+    }
+    QChar best = QLatin1Char(',');
+    int bestNamed = 0;
+    for (const QChar separator : {QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t')}) {
+        int named = 0;
+        for (const QString &cell : header.split(separator)) {
+            QString name = cell.trimmed();
+            if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+                name = name.mid(1, name.size() - 2);
+            named += SewerColumnOfHeader(name) >= 0 ? 1 : 0;
+        }
+        if (named > bestNamed) {
+            best = separator;
+            bestNamed = named;
+        }
+    }
+    return best;
 }
 
 bool IsBlank(const Record &record)
@@ -188,14 +227,12 @@ QString DecodeSewerNetworkText(const QByteArray &bytes)
     return decoded;
 }
 
-TSewerNetworkCells SewerNetworkCells(const QString &text)
-{
-    std::vector<Record> records = CsvRecords(text);
-    std::erase_if(records, IsBlank);
-    if (records.empty())
-        throw OmbrolexError(QStringLiteral("管网文件是空的：第一行应为表头（管段、起点、终点……）。"));
+namespace {
 
-    const Record &header = records.front();
+// The header's columns of SewerNetworkColumns(), -1 where it has none;
+// raises for a missing or doubled column.
+std::array<int, ColumnCount> HeaderColumns(const Record &header)
+{
     std::array<int, ColumnCount> columns;
     columns.fill(-1);
     for (int c = 0; c < header.cells.size(); ++c) {
@@ -216,6 +253,79 @@ TSewerNetworkCells SewerNetworkCells(const QString &text)
             throw OmbrolexError(QStringLiteral("管网文件缺少“%1”列（也可写作 %2）：第%3行的表头应含有它。")
                                     .arg(definition.name, definition.alias).arg(header.line));
     }
+    return columns;
+}
+
+std::vector<Record> NonBlankRecords(const QString &text, QChar separator)
+{
+    std::vector<Record> records = CsvRecords(text, separator);
+    std::erase_if(records, IsBlank);
+    if (records.empty())
+        throw OmbrolexError(QStringLiteral("管网文件是空的：第一行应为表头（管段、起点、终点……）。"));
+    return records;
+}
+
+QString CsvCell(const QString &cell, QChar separator)
+{
+    if (!cell.contains(separator) && !cell.contains(QLatin1Char('"')) && !cell.contains(QLatin1Char('\r'))
+        && !cell.contains(QLatin1Char('\n')))
+        return cell;
+    return QLatin1Char('"') + QString(cell).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QString CsvLine(const QStringList &cells, QChar separator)
+{
+    QStringList written;
+    for (const QString &cell : cells)
+        written.append(CsvCell(cell, separator));
+    return written.join(separator);
+}
+
+QByteArray Encoded(const QString &text, TSewerFileForm::Encoding encoding)
+{
+    switch (encoding) {
+    case TSewerFileForm::Encoding::Utf8WithMark:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case TSewerFileForm::Encoding::Utf8:
+        return text.toUtf8();
+    case TSewerFileForm::Encoding::Gbk:
+        break;
+    }
+    QStringEncoder gbk("GBK");
+    if (!gbk.isValid())
+        throw OmbrolexError(QStringLiteral("本程序写不了GBK编码的文件：请另存为UTF-8的CSV。"));
+    const QByteArray bytes = gbk.encode(text);
+    if (gbk.hasError())
+        throw OmbrolexError(QStringLiteral("管网表中有GBK编码表示不了的字符：请另存为UTF-8的CSV。"));
+    return bytes;
+}
+
+// A record's cells as one key.
+QString RecordKey(const QStringList &cells)
+{
+    return cells.join(QChar(0x1F));
+}
+
+TTextRows NonBlankRows(const TTextRows &rows)
+{
+    TTextRows kept;
+    for (const QStringList &row : rows) {
+        for (const QString &cell : row) {
+            if (!cell.trimmed().isEmpty()) {
+                kept.append(row);
+                break;
+            }
+        }
+    }
+    return kept;
+}
+
+} // namespace
+
+TSewerNetworkCells SewerNetworkCells(const QString &text)
+{
+    const std::vector<Record> records = NonBlankRecords(text, Separator(text));
+    const std::array<int, ColumnCount> columns = HeaderColumns(records.front());
 
     TSewerNetworkCells cells;
     for (size_t r = 1; r < records.size(); ++r) {
@@ -308,22 +418,92 @@ QByteArray SewerNetworkFileBytes(const TTextRows &rows, const TSewerFileForm &fo
     QStringList header;
     for (const TSewerColumn &column : SewerNetworkColumns())
         header.append(column.name);
-    TTextRows table{header};
-    table.append(rows);
-    const QString text = CsvText(table, form.lineEnd);
-    switch (form.encoding) {
-    case TSewerFileForm::Encoding::Utf8WithMark:
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    case TSewerFileForm::Encoding::Utf8:
-        return text.toUtf8();
-    case TSewerFileForm::Encoding::Gbk:
-        break;
+    QString text = CsvLine(header, form.separator) + form.lineEnd;
+    for (const QStringList &row : rows)
+        text += CsvLine(row, form.separator) + form.lineEnd;
+    return Encoded(text, form.encoding);
+}
+
+TSewerFile ReadSewerFile(const QByteArray &bytes)
+{
+    TSewerFile file;
+    file.bytes = bytes;
+    file.form = SewerFileFormOf(bytes);
+    const QString text = DecodeSewerNetworkText(bytes);
+    file.form.separator = Separator(text);
+    const std::vector<Record> records = NonBlankRecords(text, file.form.separator);
+    const Record &header = records.front();
+    const std::array<int, ColumnCount> columns = HeaderColumns(header);
+    file.columns.assign(columns.begin(), columns.end());
+    file.leading = text.left(header.begin);
+    file.headerText = text.mid(header.begin, header.end - header.begin);
+    file.header = header.cells;
+    for (int c = 0; c < header.cells.size(); ++c) {
+        if (std::find(columns.begin(), columns.end(), c) == columns.end())
+            file.otherColumns.append(c);
     }
-    QStringEncoder gbk("GBK");
-    if (!gbk.isValid())
-        throw OmbrolexError(QStringLiteral("本程序写不了GBK编码的文件：请另存为UTF-8的CSV。"));
-    const QByteArray bytes = gbk.encode(text);
-    if (gbk.hasError())
-        throw OmbrolexError(QStringLiteral("管网表中有GBK编码表示不了的字符：请另存为UTF-8的CSV。"));
-    return bytes;
+    file.endsWithLineEnd = text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'));
+    for (size_t r = 1; r < records.size(); ++r) {
+        const Record &record = records[r];
+        QStringList row;
+        for (const int at : columns)
+            row.append(at >= 0 ? record.cells.value(at) : QString());
+        for (const int at : std::as_const(file.otherColumns))
+            row.append(record.cells.value(at));
+        file.rows.append(row);
+        file.lines.push_back(record.line);
+        QStringList key = record.cells;
+        if (key.size() < header.cells.size())
+            key.resize(header.cells.size());
+        file.recordTexts.insert(RecordKey(key), text.mid(record.begin, record.end - record.begin));
+    }
+    return file;
+}
+
+bool SewerFileHolds(const TSewerFile &file, const TTextRows &rows)
+{
+    return NonBlankRows(rows) == NonBlankRows(file.rows);
+}
+
+QByteArray SewerFileBytes(const TSewerFile &file, const TTextRows &rows)
+{
+    if (SewerFileHolds(file, rows))
+        return file.bytes;
+    const TTextRows kept = NonBlankRows(rows);
+    // A column the file lacks joins it, at its end, once a row fills it.
+    std::vector<int> added;
+    for (size_t k = 0; k < file.columns.size(); ++k) {
+        if (file.columns[k] >= 0)
+            continue;
+        for (const QStringList &row : kept) {
+            if (!row.value(qsizetype(k)).trimmed().isEmpty()) {
+                added.push_back(int(k));
+                break;
+            }
+        }
+    }
+    const QString &lineEnd = file.form.lineEnd;
+    const QChar separator = file.form.separator;
+    QString text = file.leading + file.headerText;
+    for (const int k : added)
+        text += separator + CsvCell(SewerNetworkColumns()[size_t(k)].name, separator);
+    const qsizetype width = file.header.size();
+    for (const QStringList &row : kept) {
+        QStringList cells(width, QString());
+        for (size_t k = 0; k < file.columns.size(); ++k) {
+            if (file.columns[k] >= 0)
+                cells[file.columns[k]] = row.value(qsizetype(k));
+        }
+        for (qsizetype o = 0; o < file.otherColumns.size(); ++o)
+            cells[file.otherColumns[o]] = row.value(qsizetype(file.columns.size()) + o);
+        for (const int k : added)
+            cells.append(row.value(k));
+        text += lineEnd;
+        // A record as the file wrote it keeps its quoting and its length.
+        const auto found = added.empty() ? file.recordTexts.constFind(RecordKey(cells)) : file.recordTexts.cend();
+        text += found != file.recordTexts.cend() ? *found : CsvLine(cells, separator);
+    }
+    if (file.endsWithLineEnd)
+        text += lineEnd;
+    return Encoded(text, file.form.encoding);
 }

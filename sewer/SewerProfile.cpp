@@ -72,6 +72,9 @@ TSewerProfile SewerProfile(const TSewerDesign &design, const QString &head)
     for (const int s : SewerFlowPath(network, head)) {
         const TSewerSegment &segment = network.segments()[size_t(s)];
         const TSegmentDesign &row = design.segments[size_t(s)];
+        // Downstream of a segment beyond the diameter series there are no levels to draw.
+        if (!row.hasLevels)
+            break;
         const double diameter = row.diameter / 1000;
         TProfileReach reach{s,
                             chainage,

@@ -50,4 +50,5 @@ QString LongestFlowPathHead(const TSewerNetwork &network);
 // The segments from head down to the outfall; empty when head is no head.
 std::vector<int> SewerFlowPath(const TSewerNetwork &network, const QString &head);
 // Empty when head is no head of the design's network.
+// The path as far as its segments have levels.
 TSewerProfile SewerProfile(const TSewerDesign &design, const QString &head);

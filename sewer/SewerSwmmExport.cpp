@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -25,25 +26,83 @@ double Millimetre(double level)
     return std::round(level * 1000) / 1000;
 }
 
-// SWMM splits a line at blanks and takes ";" as a comment and '"' as a quote.
-class SwmmNames
+// SWMM reads lines of at most 1,024 bytes, splits them at blanks, takes ";"
+// as a comment and '"' as a quote, a line starting with "[" as a section,
+// and matches IDs of every kind ignoring case: a subcatchment's outlet may
+// name a node or a subcatchment. So every object gets an ID of its own
+// across all kinds: the user's name where it is safe, short and free, else
+// cleaned, shortened or numbered; the name itself then goes into the
+// comment line SWMM keeps as the object's description.
+class SwmmIds
 {
 public:
-    QString of(const QString &kind, const QString &name)
+    // UTF-8 bytes: three IDs and the numbers of a conduit stay far below
+    // SWMM's line.
+    static constexpr qsizetype MostIdBytes = 60;
+    static constexpr qsizetype MostCommentCharacters = 200;
+
+    void reserve(const QString &id) { m_taken.insert(Key(id)); }
+
+    QString add(const QString &kind, const QString &name, const QString &prefix = {})
     {
-        static const QRegularExpression unsafe(QStringLiteral("[\\s;\"]"));
-        QString written = name;
-        written.replace(unsafe, QStringLiteral("_"));
-        const QString key = kind + QLatin1Char('\n') + written.toUpper();
-        if (const auto found = m_taken.constFind(key); found != m_taken.cend() && *found != name)
-            throw OmbrolexError(QStringLiteral("%1“%2”和“%3”在SWMM文件中同名（%4）：请改用不同的名称。")
-                                    .arg(kind, *found, name, written));
-        m_taken.insert(key, name);
-        return written;
+        const QString base = Shortened(prefix + Cleaned(name), MostIdBytes);
+        QString id = base;
+        for (int n = 2; m_taken.contains(Key(id)); ++n) {
+            const QString suffix = QStringLiteral("~%1").arg(n);
+            id = Shortened(base, MostIdBytes - suffix.toUtf8().size()) + suffix;
+        }
+        m_taken.insert(Key(id));
+        m_ids.insert(kind + QLatin1Char('\n') + name, id);
+        return id;
+    }
+
+    QString of(const QString &kind, const QString &name) const { return m_ids.value(kind + QLatin1Char('\n') + name); }
+
+    // ";管段“name”" before an object whose ID is not its name; empty else.
+    static QString description(const QString &id, const QString &name, const QString &text)
+    {
+        if (id == name)
+            return {};
+        QString line = text;
+        line.replace(QRegularExpression(QStringLiteral("[\\r\\n]+")), QStringLiteral(" "));
+        if (line.size() > MostCommentCharacters)
+            line = line.left(MostCommentCharacters) + QStringLiteral("…");
+        return QLatin1Char(';') + line + QLatin1Char('\n');
     }
 
 private:
-    QHash<QString, QString> m_taken;
+    // SWMM compares IDs with toupper() on bytes: ASCII only; folding more
+    // letters only numbers a few IDs more than needed.
+    static QString Key(const QString &id) { return id.toUpper(); }
+
+    static QString Cleaned(const QString &name)
+    {
+        QString id;
+        for (const char32_t c : name.toUcs4()) {
+            const bool unsafe = QChar::isSpace(c) || c < 0x20 || c == 0x7F || c == ';' || c == '"';
+            id += unsafe ? QStringLiteral("_") : QString::fromUcs4(&c, 1);
+        }
+        if (id.startsWith(QLatin1Char('[')))
+            id.prepend(QLatin1Char('_'));
+        return id.isEmpty() ? QStringLiteral("_") : id;
+    }
+
+    static QString Shortened(const QString &id, qsizetype bytes)
+    {
+        QString kept;
+        qsizetype used = 0;
+        for (const char32_t c : id.toUcs4()) {
+            const QString character = QString::fromUcs4(&c, 1);
+            used += character.toUtf8().size();
+            if (used > bytes)
+                break;
+            kept += character;
+        }
+        return kept;
+    }
+
+    QSet<QString> m_taken;
+    QHash<QString, QString> m_ids;
 };
 
 QString Line(const QStringList &fields)
@@ -77,9 +136,12 @@ QString SewerSwmmInput(const TSewerDesign &design, const THyetograph &storm, con
 {
     const TSewerNetwork &network = design.network;
     const std::vector<TSewerSegment> &segments = network.segments();
-    SwmmNames names;
+    if (const QStringList beyond = design.segmentsExceedingSeries(); !beyond.isEmpty())
+        throw OmbrolexError(QStringLiteral("管段%1超出管径系列（需双管、箱涵或调整管网），该管段及其下游没有标高，"
+                                           "不能生成SWMM文件。").arg(beyond.join(QStringLiteral("、"))));
     const QString nodeKind = QStringLiteral("检查井");
     const QString segmentKind = QStringLiteral("管段");
+    const QString catchmentKind = QStringLiteral("汇水区");
 
     QHash<QString, NodeLevels> nodes;
     for (const QString &node : network.nodes())
@@ -95,10 +157,25 @@ QString SewerSwmmInput(const TSewerDesign &design, const THyetograph &storm, con
     // The storm's block brings its own [RAINGAGES] line with these names.
     const TSwmmStorm stormNames = SwmmStormNames(storm, caption);
     const QString gauge = stormNames.gaugeName;
+    SwmmIds ids;
+    ids.reserve(gauge);
+    ids.reserve(stormNames.seriesName);
+    for (const QString &node : network.nodes())
+        ids.add(nodeKind, node);
+    for (const TSegmentDesign &row : design.segments)
+        ids.add(segmentKind, segments[size_t(row.segment)].id);
+    for (const TSewerSegment &segment : segments) {
+        if (segment.area > 0)
+            ids.add(catchmentKind, segment.id, QStringLiteral("S_"));
+    }
     const QDateTime start(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
     const QDateTime end = start.addSecs(qint64(std::llround((storm.request.duration + options.afterStorm) * 60)));
 
-    QString text = QStringLiteral("[TITLE]\n;;Project Title/Notes\n");
+    QString text = QStringLiteral(
+        ";Ombrolex按推理公式设计的雨水管网，供SWMM动力波校核。\n"
+        ";各汇水区的不透水率为径流系数ψ，不透水面无洼蓄，透水面全部下渗，故SWMM报告的径流系数约等于ψ。\n"
+        ";芝加哥雨型中5分钟时段的峰值雨强大于推理公式所用的历时平均雨强，SWMM算得的峰值流量高于设计流量Q属正常。\n");
+    text += QStringLiteral("[TITLE]\n;;Project Title/Notes\n");
     text += QStringLiteral("雨水管渠设计 %1 %2\n").arg(caption.city, caption.formula);
     text += QStringLiteral("P=%1年 t1=%2min；Ombrolex按推理公式设计，管径为内径，未计管壁厚度\n\n")
                 .arg(FormatGeneral(design.parameters.period), FormatGeneral(design.parameters.surfaceTime));
@@ -148,8 +225,9 @@ QString SewerSwmmInput(const TSewerDesign &design, const THyetograph &storm, con
     for (const TSewerSegment &segment : segments) {
         if (segment.area <= 0)
             continue;
-        const QString name = names.of(QStringLiteral("汇水区"), segment.id);
-        subcatchments += Line({name, gauge, names.of(nodeKind, segment.from), Fixed(segment.area, 4),
+        const QString name = ids.of(catchmentKind, segment.id);
+        subcatchments += SwmmIds::description(name, QString(), QStringLiteral("管段“%1”的汇水区").arg(segment.id));
+        subcatchments += Line({name, gauge, ids.of(nodeKind, segment.from), Fixed(segment.area, 4),
                                Fixed(segment.runoffCoefficient * 100, 2),
                                Fixed(segment.area * 10000 / options.overlandFlowLength, 3),
                                FormatGeneral(options.catchmentSlope), QStringLiteral("0")});
@@ -168,12 +246,13 @@ QString SewerSwmmInput(const TSewerDesign &design, const THyetograph &storm, con
                                       "Stage Data       Gated\n");
     for (const QString &node : network.nodes()) {
         const NodeLevels &levels = nodes.value(node);
-        const QString name = names.of(nodeKind, node);
+        const QString name = ids.of(nodeKind, node);
+        const QString description = SwmmIds::description(name, node, QStringLiteral("检查井“%1”").arg(node));
         if (network.isOutfall(node)) {
-            outfalls += Line({name, Fixed(levels.invert, 3), QStringLiteral("FREE"), QStringLiteral("NO")});
+            outfalls += description + Line({name, Fixed(levels.invert, 3), QStringLiteral("FREE"), QStringLiteral("NO")});
             continue;
         }
-        text += Line({name, Fixed(levels.invert, 3), Fixed(levels.ground - levels.invert, 3), QStringLiteral("0"),
+        text += description + Line({name, Fixed(levels.invert, 3), Fixed(levels.ground - levels.invert, 3), QStringLiteral("0"),
                       QStringLiteral("0"), QStringLiteral("0")});
     }
     text += outfalls;
@@ -184,8 +263,9 @@ QString SewerSwmmInput(const TSewerDesign &design, const THyetograph &storm, con
                                       "Geom3      Geom4      Barrels\n");
     for (const TSegmentDesign &row : design.segments) {
         const TSewerSegment &segment = segments[size_t(row.segment)];
-        const QString name = names.of(segmentKind, segment.id);
-        conduits += Line({name, names.of(nodeKind, segment.from), names.of(nodeKind, segment.to),
+        const QString name = ids.of(segmentKind, segment.id);
+        conduits += SwmmIds::description(name, segment.id, QStringLiteral("管段“%1”").arg(segment.id));
+        conduits += Line({name, ids.of(nodeKind, segment.from), ids.of(nodeKind, segment.to),
                           FormatGeneral(segment.length), FormatGeneral(row.roughness),
                           Fixed(Millimetre(row.invertFrom) - nodes.value(segment.from).invert, 3),
                           Fixed(Millimetre(row.invertTo) - nodes.value(segment.to).invert, 3), QStringLiteral("0"),
@@ -233,7 +313,7 @@ QString SewerSwmmInput(const TSewerDesign &design, const THyetograph &storm, con
     }
     for (const QString &node : network.nodes()) {
         const auto [x, y] = at.value(node);
-        text += Line({names.of(nodeKind, node), Fixed(x, 3), Fixed(y, 3)});
+        text += Line({ids.of(nodeKind, node), Fixed(x, 3), Fixed(y, 3)});
     }
     return text;
 }

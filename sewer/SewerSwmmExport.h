@@ -5,10 +5,19 @@
 // entering; maximum depth: to the ground), one free outfall ends each
 // network, conduits have the design's length, n, offsets and circular
 // diameter. Each segment's own area is a subcatchment draining to its
-// upstream node (%imperv = 100·ψ; width = area / overland flow length; the
-// defaults below); the rain gauge reads the city's Chicago hyetograph as a
+// upstream node; the rain gauge reads the city's Chicago hyetograph as a
 // [TIMESERIES] in mm/h. Flow units LPS, areas in hectares, levels in metres.
 // The simulation runs for the storm and an hour after it.
+//
+// SWMM's runoff coefficient is to be the design's ψ: the impervious share is
+// ψ and runs off whole (no depression storage on it, PctZero 100), the
+// pervious share infiltrates whatever falls (Horton capacity far above any
+// design rain), so runoff / rain = ψ less what is still on its way when the
+// simulation ends.
+//
+// Every object's ID is unique across all kinds ignoring case and short
+// enough for SWMM's lines; a name that cannot be the ID as it is (blanks,
+// ";", quotes, too long, taken) is kept in the comment before the object.
 #pragma once
 
 #include "ChicagoHyetograph.h"
@@ -23,20 +32,19 @@ struct TSewerSwmmOptions
     double catchmentSlope = 0.5;    // %
     double imperviousRoughness = 0.013;
     double perviousRoughness = 0.15;
-    double imperviousStorage = 2; // mm
+    double imperviousStorage = 2; // mm, on no part of it (PctZero)
     double perviousStorage = 5;   // mm
-    double zeroStoragePercent = 25;
-    // Horton infiltration of the pervious part.
-    double maximumInfiltration = 75; // mm/h
-    double minimumInfiltration = 3;  // mm/h
+    double zeroStoragePercent = 100;
+    // Horton infiltration of the pervious part: above any design rain.
+    double maximumInfiltration = 1000; // mm/h
+    double minimumInfiltration = 1000; // mm/h
     double infiltrationDecay = 4;    // 1/h
     double dryingTime = 7;           // days
     // Simulated after the storm ends, minutes.
     double afterStorm = 60;
 };
 
-// Raises OmbrolexError when a segment or node name cannot be written as a
-// SWMM name distinct from the others, and when the storm's blocks are not
-// whole minutes.
+// Raises OmbrolexError when a segment has no levels (beyond the diameter
+// series, or below one) and when the storm's blocks are not whole minutes.
 QString SewerSwmmInput(const TSewerDesign &design, const THyetograph &storm, const TDesignStormCaption &caption,
                        const TSewerSwmmOptions &options = {});

@@ -3,7 +3,11 @@
 #include "OmbrolexError.h"
 
 #include <QBuffer>
+#include <QChart>
 #include <QChartView>
+#include <QFontDatabase>
+#include <QRawFont>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QSvgGenerator>
 
@@ -16,6 +20,33 @@ void RenderView(QChartView *view, QPainter &painter)
 {
     const QRect source = view->viewport()->rect();
     view->render(&painter, QRectF(QPointF(0, 0), QSizeF(source.size())), source, Qt::IgnoreAspectRatio);
+}
+
+// Qt names only the widget's family ("Sans Serif"), which a browser or an
+// editor without Qt's font fallback draws no Chinese with: each family list
+// gets the family Qt draws Chinese with, then the generic ones.
+QByteArray WithChineseFontFamilies(QByteArray svg, const QFont &font)
+{
+    const QString chinese = QRawFont::fromFont(font, QFontDatabase::SimplifiedChinese).familyName();
+    QStringList fallbacks;
+    if (!chinese.isEmpty())
+        fallbacks.append(QLatin1Char('\'') + chinese.toHtmlEscaped() + QLatin1Char('\''));
+    fallbacks.append(QStringLiteral("'Noto Sans CJK SC', 'Source Han Sans SC', 'Microsoft YaHei', 'PingFang SC', sans-serif"));
+    static const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
+    QString text = QString::fromUtf8(svg);
+    QString written;
+    qsizetype from = 0;
+    for (auto match = family.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        QString names = found.captured(1).trimmed();
+        if (!names.startsWith(QLatin1Char('\'')))
+            names = QLatin1Char('\'') + names + QLatin1Char('\'');
+        written += QStringView(text).mid(from, found.capturedStart() - from);
+        written += QStringLiteral("font-family=\"%1, %2\"").arg(names, fallbacks.join(QStringLiteral(", ")));
+        from = found.capturedEnd();
+    }
+    written += QStringView(text).mid(from);
+    return written.toUtf8();
 }
 
 } // namespace
@@ -61,5 +92,5 @@ QByteArray ChartSvgBytes(QChartView *view, const QString &title)
     QPainter painter(&generator);
     RenderView(view, painter);
     painter.end();
-    return bytes;
+    return WithChineseFontFamilies(bytes, view->chart()->font());
 }

@@ -3,7 +3,9 @@
 // The PNG is rendered into an image of the view's size times the scale,
 // with that scale as the image's device pixel ratio; the painter works in
 // the view's own pixels, so the ratio is applied once and the whole chart,
-// title included, fills the picture whatever the screen's ratio.
+// title included, fills the picture whatever the screen's ratio. The SVG
+// names, after each font family Qt writes, the family Qt draws Chinese with
+// and generic fallbacks, so that any viewer finds Chinese glyphs.
 #pragma once
 
 #include <QByteArray>

@@ -33,6 +33,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace {
@@ -135,6 +136,22 @@ QWidget *TFormSewerDesign::buildNetworkPane()
 
     TableNetwork = NewTable(pane, QStringLiteral("TableNetwork"));
     TableNetwork->setModel(m_network);
+    // Typing into a cell starts editing it, as in a spreadsheet.
+    TableNetwork->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                  | QAbstractItemView::AnyKeyPressed);
+    QAction *undo = m_network->undoStack()->createUndoAction(TableNetwork, QStringLiteral("撤销"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction *redo = m_network->undoStack()->createRedoAction(TableNetwork, QStringLiteral("重做"));
+    // Ctrl+Y as in Excel and WPS, and the platform's own redo keys.
+    QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Redo)) {
+        if (!redoKeys.contains(key))
+            redoKeys.append(key);
+    }
+    redo->setShortcuts(redoKeys);
+    for (QAction *action : {undo, redo})
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    TableNetwork->addActions({undo, redo});
     TableNetwork->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     auto *paste = new QAction(QStringLiteral("粘贴"), TableNetwork);
     paste->setShortcut(QKeySequence::Paste);
@@ -144,8 +161,10 @@ QWidget *TFormSewerDesign::buildNetworkPane()
     clear->setShortcut(QKeySequence::Delete);
     clear->setShortcutContext(Qt::WidgetShortcut);
     connect(clear, &QAction::triggered, this, [this] {
+        m_network->undoStack()->beginMacro(QStringLiteral("清除"));
         for (const QModelIndex &index : TableNetwork->selectionModel()->selectedIndexes())
             m_network->setData(index, QString());
+        m_network->undoStack()->endMacro();
     });
     TableNetwork->addActions({paste, clear});
 
@@ -185,6 +204,8 @@ QWidget *TFormSewerDesign::buildProfileTab()
     ComboBoxProfileHead->setObjectName(QStringLiteral("ComboBoxProfileHead"));
     ComboBoxProfileHead->setMinimumContentsLength(14);
     row->addWidget(ComboBoxProfileHead);
+    row->addSpacing(12);
+    row->addWidget(new QLabel(QStringLiteral("滚轮缩放，拖动平移，双击看全程"), tab));
     row->addStretch();
     AddButton(tab, row, QStringLiteral("ButtonExportPng"), QStringLiteral("保存PNG…"), [this] { ButtonExportPngClick(); });
     AddButton(tab, row, QStringLiteral("ButtonExportSvg"), QStringLiteral("保存SVG…"), [this] { ButtonExportSvgClick(); });
@@ -248,6 +269,18 @@ void TFormSewerDesign::designNetwork()
                                      "（标红的格子上可看原因）</span>")
                           .arg(m_leftOut.join(QStringLiteral("、")));
         status += QStringLiteral("。");
+        if (const QStringList beyond = m_design->segmentsExceedingSeries(); !beyond.isEmpty()) {
+            // A long list would push the table away; the rows say it each.
+            const QString named = beyond.size() > 5 ? QStringLiteral("%1等%2个管段")
+                                                          .arg(beyond.mid(0, 5).join(QStringLiteral("、")))
+                                                          .arg(beyond.size())
+                                                    : QStringLiteral("管段") + beyond.join(QStringLiteral("、"));
+            status += QStringLiteral("<br><span style='color:#c00000'>%1超出管径系列：需双管、箱涵或调整管网；"
+                                     "这些管段及其下游未定标高，纵断面图只画到其上游，不能保存SWMM文件。</span>")
+                          .arg(named.toHtmlEscaped());
+        }
+        for (const QString &warning : std::as_const(m_design->warnings))
+            status += QStringLiteral("<br><span style='color:#9c5700'>注意：%1。</span>").arg(warning.toHtmlEscaped());
     }
     LabelStatus->setText(status);
 
@@ -291,16 +324,25 @@ void TFormSewerDesign::ButtonOpenClick()
 void TFormSewerDesign::openNetworkFile(const QString &path)
 {
     const QByteArray bytes = TSewerWindowFiles::read(path);
-    TSewerNetworkCells cells;
     try {
-        cells = SewerNetworkCells(DecodeSewerNetworkText(bytes));
+        m_file = ReadSewerFile(bytes);
     } catch (const OmbrolexError &error) {
         throw OmbrolexError(QStringLiteral("管网文件“%1”有误：%2").arg(path, error.message()));
     }
-    m_fileForm = SewerFileFormOf(bytes);
     m_networkFile = path;
     setWindowTitle(QStringLiteral("雨水管渠设计 - %1 - %2").arg(m_caption.city, QFileInfo(path).fileName()));
-    m_network->setRows(cells.rows);
+    m_network->setRows(m_file->rows);
+}
+
+bool TFormSewerDesign::hasUnsavedEdits() const
+{
+    if (m_file)
+        return !SewerFileHolds(*m_file, m_network->rows());
+    for (const QStringList &row : m_network->rows()) {
+        if (!IsBlank(row))
+            return true;
+    }
+    return false;
 }
 
 void TFormSewerDesign::ButtonSaveClick()
@@ -316,30 +358,41 @@ void TFormSewerDesign::ButtonSaveAsClick()
 {
     m_files.guarded(this, [this] {
         const QString path = m_files.askSave(this, suggestedName(QStringLiteral(".csv")), QStringLiteral("管网文件 (*.csv)"));
-        if (path.isEmpty())
+        if (path.isEmpty() || !saveNetworkTo(path))
             return;
-        saveNetworkTo(path);
         m_networkFile = path;
         setWindowTitle(QStringLiteral("雨水管渠设计 - %1 - %2").arg(m_caption.city, QFileInfo(path).fileName()));
         rememberSettings();
     });
 }
 
-void TFormSewerDesign::saveNetworkTo(const QString &path)
+bool TFormSewerDesign::saveNetworkTo(const QString &path)
 {
-    // Blank rows hold nothing; a file keeps the rows with something in them.
-    TTextRows rows;
-    for (const QStringList &row : m_network->rows()) {
-        if (!IsBlank(row))
-            rows.append(row);
+    QByteArray bytes;
+    if (m_file) {
+        bytes = SewerFileBytes(*m_file, m_network->rows());
+    } else {
+        // Blank rows hold nothing; a file keeps the rows with something in them.
+        TTextRows rows;
+        for (const QStringList &row : m_network->rows()) {
+            if (!IsBlank(row))
+                rows.append(row);
+        }
+        bytes = SewerNetworkFileBytes(rows, TSewerFileForm{});
     }
-    TSewerWindowFiles::write(path, SewerNetworkFileBytes(rows, m_fileForm));
+    TSewerWindowFiles::write(path, bytes);
+    // What was written is what the next save compares with.
+    m_file = ReadSewerFile(bytes);
+    return true;
 }
 
 void TFormSewerDesign::ButtonAddRowClick()
 {
     m_network->insertRows(m_network->rowCount(), 1);
-    TableNetwork->setCurrentIndex(m_network->index(m_network->rowCount() - 1, 0));
+    const QModelIndex first = m_network->index(m_network->rowCount() - 1, 0);
+    TableNetwork->setCurrentIndex(first);
+    TableNetwork->scrollTo(first);
+    TableNetwork->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormSewerDesign::ButtonInsertRowClick()
@@ -347,6 +400,7 @@ void TFormSewerDesign::ButtonInsertRowClick()
     const int row = std::max(0, TableNetwork->currentIndex().row());
     m_network->insertRows(row, 1);
     TableNetwork->setCurrentIndex(m_network->index(row, 0));
+    TableNetwork->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormSewerDesign::ButtonDeleteRowClick()
@@ -358,9 +412,19 @@ void TFormSewerDesign::ButtonDeleteRowClick()
     }
     if (rows.isEmpty() && TableNetwork->currentIndex().isValid())
         rows.append(TableNetwork->currentIndex().row());
+    if (rows.isEmpty())
+        return;
     std::sort(rows.begin(), rows.end(), std::greater<>());
+    QStringList shown;
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+        shown.append(QString::number(*row + 1));
+    if (!m_files.confirm(this, QStringLiteral("删除第%1行？（可按Ctrl+Z撤销）").arg(shown.join(QStringLiteral("、")))))
+        return;
+    m_network->undoStack()->beginMacro(QStringLiteral("删除行"));
     for (const int row : std::as_const(rows))
         m_network->removeRows(row, 1);
+    m_network->undoStack()->endMacro();
+    TableNetwork->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormSewerDesign::pasteClipboard()
@@ -464,6 +528,26 @@ void TFormSewerDesign::rememberSettings()
 
 void TFormSewerDesign::closeEvent(QCloseEvent *event)
 {
+    if (hasUnsavedEdits()) {
+        const QString question = m_networkFile.isEmpty()
+                                     ? QStringLiteral("管网表还没有保存。保存吗？")
+                                     : QStringLiteral("管网表与文件“%1”不同。保存修改吗？").arg(QFileInfo(m_networkFile).fileName());
+        switch (m_files.askUnsaved(this, question)) {
+        case TSewerWindowFiles::UnsavedAnswer::Cancel:
+            event->ignore();
+            return;
+        case TSewerWindowFiles::UnsavedAnswer::Save:
+            ButtonSaveClick();
+            // A save that failed or was cancelled keeps the window open.
+            if (hasUnsavedEdits()) {
+                event->ignore();
+                return;
+            }
+            break;
+        case TSewerWindowFiles::UnsavedAnswer::Discard:
+            break;
+        }
+    }
     m_files.guarded(this, [this] { rememberSettings(); });
     event->accept();
 }

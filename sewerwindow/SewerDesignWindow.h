@@ -53,6 +53,8 @@ public:
     // The last design; none while nothing designs.
     const std::optional<TSewerDesign> &design() const { return m_design; }
     const QString &networkFile() const { return m_networkFile; }
+    // Whether the table holds other than the file (or, without one, anything).
+    bool hasUnsavedEdits() const;
 
     void ButtonOpenClick();
     void openNetworkFile(const QString &path);
@@ -80,7 +82,8 @@ private:
     QWidget *buildProfileTab();
     void drawProfile();
     void showProfileTab();
-    void saveNetworkTo(const QString &path);
+    // Whether it was saved.
+    bool saveNetworkTo(const QString &path);
     // Raises OmbrolexError while a segment is left out or nothing designs.
     const TSewerDesign &completeDesign() const;
     QString suggestedName(const QString &suffix) const;
@@ -91,7 +94,8 @@ private:
     QString m_optionsIniPath;
     TSewerWindowFiles m_files;
     QString m_networkFile;
-    TSewerFileForm m_fileForm;
+    // The file as read or last saved; none before one is.
+    std::optional<TSewerFile> m_file;
     std::optional<TSewerDesign> m_design;
     QStringList m_leftOut;
 

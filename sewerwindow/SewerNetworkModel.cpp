@@ -3,6 +3,7 @@
 #include "SewerNetworkFile.h"
 
 #include <QColor>
+#include <QUndoStack>
 
 #include <algorithm>
 
@@ -57,9 +58,83 @@ QList<int> HeaderColumns(const QStringList &line)
 
 } // namespace
 
+// A change of rows already made; undone and redone as whole tables, which
+// share their unchanged rows.
+class TSewerTableChange : public QUndoCommand
+{
+public:
+    TSewerTableChange(TSewerNetworkModel *model, const QString &text, TTextRows before, TTextRows after)
+        : QUndoCommand(text), m_model(model), m_before(std::move(before)), m_after(std::move(after))
+    {
+    }
+    void undo() override { m_model->restoreRows(m_before); }
+    void redo() override
+    {
+        if (m_done)
+            m_model->restoreRows(m_after);
+        m_done = true;
+    }
+
+private:
+    TSewerNetworkModel *m_model;
+    TTextRows m_before;
+    TTextRows m_after;
+    bool m_done = false;
+};
+
+class TSewerCellEdit : public QUndoCommand
+{
+public:
+    TSewerCellEdit(TSewerNetworkModel *model, int row, int column, QString before, QString after)
+        : QUndoCommand(QStringLiteral("输入")), m_model(model), m_row(row), m_column(column),
+          m_before(std::move(before)), m_after(std::move(after))
+    {
+    }
+    void undo() override { m_model->writeCell(m_row, m_column, m_before); }
+    void redo() override { m_model->writeCell(m_row, m_column, m_after); }
+
+private:
+    TSewerNetworkModel *m_model;
+    int m_row;
+    int m_column;
+    QString m_before;
+    QString m_after;
+};
+
 TSewerNetworkModel::TSewerNetworkModel(QObject *parent)
     : QAbstractTableModel(parent)
+    , m_undo(new QUndoStack(this))
 {
+}
+
+void TSewerNetworkModel::changeRows(const QString &text, const std::function<void()> &change)
+{
+    if (m_changing) {
+        change();
+        return;
+    }
+    const TTextRows before = m_rows;
+    m_changing = true;
+    change();
+    m_changing = false;
+    m_undo->push(new TSewerTableChange(this, text, before, m_rows));
+}
+
+void TSewerNetworkModel::restoreRows(const TTextRows &rows)
+{
+    beginResetModel();
+    m_rows = rows;
+    m_problems.clear();
+    endResetModel();
+    emit edited();
+}
+
+void TSewerNetworkModel::writeCell(int row, int column, const QString &text)
+{
+    m_rows[row][column] = text;
+    const QModelIndex at = index(row, column);
+    emit dataChanged(at, at);
+    emit edited();
 }
 
 int TSewerNetworkModel::rowCount(const QModelIndex &parent) const
@@ -99,12 +174,10 @@ bool TSewerNetworkModel::setData(const QModelIndex &index, const QVariant &value
 {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    QString &cell = m_rows[index.row()][index.column()];
+    const QString &cell = m_rows[index.row()][index.column()];
     if (cell == value.toString())
         return true;
-    cell = value.toString();
-    emit dataChanged(index, index);
-    emit edited();
+    m_undo->push(new TSewerCellEdit(this, index.row(), index.column(), cell, value.toString()));
     return true;
 }
 
@@ -129,11 +202,13 @@ bool TSewerNetworkModel::insertRows(int row, int count, const QModelIndex &paren
 {
     if (parent.isValid() || row < 0 || row > rowCount() || count < 1)
         return false;
-    beginInsertRows(parent, row, row + count - 1);
-    for (int i = 0; i < count; ++i)
-        m_rows.insert(row, EmptyRow());
-    m_problems.clear();
-    endInsertRows();
+    changeRows(QStringLiteral("插入行"), [&] {
+        beginInsertRows(parent, row, row + count - 1);
+        for (int i = 0; i < count; ++i)
+            m_rows.insert(row, EmptyRow());
+        m_problems.clear();
+        endInsertRows();
+    });
     emit edited();
     return true;
 }
@@ -142,10 +217,12 @@ bool TSewerNetworkModel::removeRows(int row, int count, const QModelIndex &paren
 {
     if (parent.isValid() || row < 0 || count < 1 || row + count > rowCount())
         return false;
-    beginRemoveRows(parent, row, row + count - 1);
-    m_rows.remove(row, count);
-    m_problems.clear();
-    endRemoveRows();
+    changeRows(QStringLiteral("删除行"), [&] {
+        beginRemoveRows(parent, row, row + count - 1);
+        m_rows.remove(row, count);
+        m_problems.clear();
+        endRemoveRows();
+    });
     emit edited();
     return true;
 }
@@ -155,11 +232,12 @@ void TSewerNetworkModel::setRows(const TTextRows &rows)
     beginResetModel();
     m_rows.clear();
     for (QStringList row : rows) {
-        row.resize(ColumnCount());
+        row.resize(std::max(row.size(), qsizetype(ColumnCount())));
         m_rows.append(row);
     }
     m_problems.clear();
     endResetModel();
+    m_undo->clear();
     emit edited();
 }
 
@@ -179,16 +257,19 @@ void TSewerNetworkModel::paste(int row, int column, const QString &text)
         for (int c = 0; c < width; ++c)
             columns.append(column + c < ColumnCount() ? column + c : -1);
     }
-    if (row + cells.size() > rowCount())
-        insertRows(rowCount(), int(row + cells.size() - rowCount()));
-    for (qsizetype r = 0; r < cells.size(); ++r) {
-        for (qsizetype c = 0; c < cells[r].size() && c < columns.size(); ++c) {
-            if (columns[c] >= 0)
-                m_rows[row + r][columns[c]] = cells[r][c];
+    if (cells.isEmpty())
+        return;
+    changeRows(QStringLiteral("粘贴"), [&] {
+        if (row + cells.size() > rowCount())
+            insertRows(rowCount(), int(row + cells.size() - rowCount()));
+        for (qsizetype r = 0; r < cells.size(); ++r) {
+            for (qsizetype c = 0; c < cells[r].size() && c < columns.size(); ++c) {
+                if (columns[c] >= 0)
+                    m_rows[row + r][columns[c]] = cells[r][c];
+            }
         }
-    }
-    if (!cells.isEmpty())
         emit dataChanged(index(row, 0), index(int(row + cells.size() - 1), ColumnCount() - 1));
+    });
     emit edited();
 }
 

@@ -6,7 +6,11 @@
 // setProblems so that a wrong cell is coloured and carries the message as
 // its tip. Pasting takes a block of tab-separated cells from a spreadsheet;
 // a block that starts with a header row of the file's column names goes
-// into those columns, whatever their order.
+// into those columns, whatever their order. A row may hold more cells than
+// the columns: a file's columns the table does not know, carried along.
+//
+// Typing, pasting, adding and removing rows go on its undo stack; a file
+// read (setRows) starts the stack afresh.
 #pragma once
 
 #include "DesignStormExport.h"
@@ -14,6 +18,10 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+
+#include <functional>
+
+class QUndoStack;
 
 class TSewerNetworkModel : public QAbstractTableModel
 {
@@ -33,6 +41,7 @@ public:
 
     const TTextRows &rows() const { return m_rows; }
     void setRows(const TTextRows &rows);
+    QUndoStack *undoStack() const { return m_undo; }
     // Puts the block at (row, column), adding rows below as needed.
     void paste(int row, int column, const QString &text);
     // The core's reading of the rows; shown until the next call.
@@ -45,6 +54,15 @@ Q_SIGNALS:
     void edited();
 
 private:
+    friend class TSewerTableChange;
+    friend class TSewerCellEdit;
+    // Runs a change of rows as one step of the undo stack.
+    void changeRows(const QString &text, const std::function<void()> &change);
+    void restoreRows(const TTextRows &rows);
+    void writeCell(int row, int column, const QString &text);
+
     TTextRows m_rows;
     QHash<quint64, QString> m_problems;
+    QUndoStack *m_undo;
+    bool m_changing = false;
 };

@@ -6,7 +6,9 @@
 #include <QGraphicsSimpleTextItem>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QValueAxis>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +29,18 @@ QLineSeries *NewSeries(QChart *chart, const QString &name, const QColor &colour,
     pen.setStyle(style);
     series->setPen(pen);
     return series;
+}
+
+// A round step that gives about eight ticks.
+double TickStep(double from, double to)
+{
+    const double raw = std::max(to - from, 1.0) / 8;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double nice : {1.0, 2.0, 5.0}) {
+        if (nice * magnitude >= raw)
+            return nice * magnitude;
+    }
+    return 10 * magnitude;
 }
 
 } // namespace
@@ -56,6 +70,8 @@ void TSewerProfileView::clearProfile()
         delete label.item;
     m_labels.clear();
     m_ground = m_crown = m_invert = nullptr;
+    m_x = nullptr;
+    m_pathLength = 0;
     chart->setTitle(QString());
 }
 
@@ -103,10 +119,18 @@ void TSewerProfileView::showProfile(const TSewerDesign &design, const QString &h
     }
 
     auto *x = new QValueAxis(chart);
+    m_x = x;
+    m_pathLength = std::max(1.0, profile.nodes.back().chainage);
     x->setTitleText(QStringLiteral("桩号(m)"));
-    x->setRange(0, std::max(1.0, profile.nodes.back().chainage));
-    x->applyNiceNumbers();
+    x->setRange(0, m_pathLength);
     x->setLabelFormat(QStringLiteral("%.0f"));
+    x->setTickAnchor(0);
+    x->setTickInterval(TickStep(0, m_pathLength));
+    x->setTickType(QValueAxis::TicksDynamic);
+    connect(x, &QValueAxis::rangeChanged, this, [this, x](qreal from, qreal to) {
+        x->setTickInterval(TickStep(from, to));
+        placeLabels();
+    });
     auto *y = new QValueAxis(chart);
     y->setTitleText(QStringLiteral("标高(m)"));
     // Room for the names above the ground and the pipe texts below the inverts.
@@ -133,6 +157,12 @@ void TSewerProfileView::showProfile(const TSewerDesign &design, const QString &h
         m_labels.append({addLabel(node.name + QLatin1Char('\n') + Fixed(node.ground, 3), nameFont),
                          QPointF(node.chainage, node.ground), true});
     }
+    for (const TProfileNode &node : profile.nodes) {
+        m_labels.append({addLabel(QStringLiteral("底%1\n深%2").arg(Fixed(node.lowestInvert, 3),
+                                                                   Fixed(node.ground - node.lowestInvert, 3)),
+                                  pipeFont),
+                         QPointF(node.chainage, node.lowestInvert), false});
+    }
     for (const TProfileReach &reach : profile.reaches) {
         const QString text = QStringLiteral("DN%1\ni=%2‰\nL=%3m")
                                  .arg(FormatGeneral(reach.diameter), Fixed(reach.slope * 1000, 1),
@@ -141,7 +171,7 @@ void TSewerProfileView::showProfile(const TSewerDesign &design, const QString &h
                          QPointF((reach.chainageFrom + reach.chainageTo) / 2, std::min(reach.invertFrom, reach.invertTo)),
                          false});
     }
-    placeLabels();
+    showWholePath();
 }
 
 QStringList TSewerProfileView::labelTexts() const
@@ -152,11 +182,98 @@ QStringList TSewerProfileView::labelTexts() const
     return texts;
 }
 
+QStringList TSewerProfileView::shownLabelTexts() const
+{
+    QStringList texts;
+    for (const Label &label : m_labels) {
+        if (label.item->isVisible())
+            texts.append(label.item->text());
+    }
+    return texts;
+}
+
+void TSewerProfileView::showStretch(double from, double to)
+{
+    if (!m_x)
+        return;
+    // Never narrower than 20 m nor beyond the path's ends.
+    const double width = std::clamp(to - from, std::min(20.0, m_pathLength), m_pathLength);
+    from = std::clamp(from, 0.0, m_pathLength - width);
+    m_x->setRange(from, from + width);
+}
+
+std::pair<double, double> TSewerProfileView::shownStretch() const
+{
+    if (!m_x)
+        return {0, 0};
+    return {m_x->min(), m_x->max()};
+}
+
+void TSewerProfileView::showWholePath()
+{
+    showStretch(0, m_pathLength);
+    placeLabels();
+}
+
+void TSewerProfileView::wheelEvent(QWheelEvent *event)
+{
+    if (!m_ground || event->angleDelta().y() == 0) {
+        QChartView::wheelEvent(event);
+        return;
+    }
+    const double at = chart()->mapToValue(event->position(), m_ground).x();
+    const double factor = event->angleDelta().y() > 0 ? 0.8 : 1.25;
+    showStretch(at - (at - m_x->min()) * factor, at + (m_x->max() - at) * factor);
+    event->accept();
+}
+
+void TSewerProfileView::mousePressEvent(QMouseEvent *event)
+{
+    if (m_ground && event->button() == Qt::LeftButton) {
+        m_dragFrom = event->position();
+        setCursor(Qt::ClosedHandCursor);
+        event->accept();
+        return;
+    }
+    QChartView::mousePressEvent(event);
+}
+
+void TSewerProfileView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragFrom && m_ground) {
+        const double perPixel = (m_x->max() - m_x->min()) / std::max(1.0, chart()->plotArea().width());
+        const double shift = (m_dragFrom->x() - event->position().x()) * perPixel;
+        m_dragFrom = event->position();
+        showStretch(m_x->min() + shift, m_x->max() + shift);
+        event->accept();
+        return;
+    }
+    QChartView::mouseMoveEvent(event);
+}
+
+void TSewerProfileView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_dragFrom) {
+        m_dragFrom.reset();
+        unsetCursor();
+        event->accept();
+        return;
+    }
+    QChartView::mouseReleaseEvent(event);
+}
+
+void TSewerProfileView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    showWholePath();
+    event->accept();
+}
+
 void TSewerProfileView::placeLabels()
 {
     if (!m_ground)
         return;
     const QRectF plot = chart()->plotArea();
+    QList<QRectF> taken;
     for (const Label &label : std::as_const(m_labels)) {
         const QPointF at = chart()->mapToPosition(label.anchor, m_ground);
         const QRectF box = label.item->boundingRect();
@@ -165,5 +282,11 @@ void TSewerProfileView::placeLabels()
         left = std::clamp(left, plot.left() + 2, std::max(plot.left() + 2, plot.right() - box.width() - 2));
         const qreal top = label.above ? at.y() - box.height() - 4 : at.y() + 6;
         label.item->setPos(left, top);
+        const QRectF placed = QRectF(QPointF(left, top), box.size()).adjusted(-3, -1, 3, 1);
+        const bool inView = at.x() >= plot.left() - 0.5 && at.x() <= plot.right() + 0.5;
+        const bool free = std::none_of(taken.cbegin(), taken.cend(), [&](const QRectF &other) { return other.intersects(placed); });
+        label.item->setVisible(inView && free);
+        if (inView && free)
+            taken.append(placed);
     }
 }

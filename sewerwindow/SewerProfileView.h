@@ -5,7 +5,12 @@
 // (m) up y. Every level comes from the core's TSewerProfile.
 //
 // The names and pipe texts are items of the chart's scene, placed again
-// whenever the plot area moves, so that they are in every picture of it.
+// whenever the plot area or the shown stretch moves, so that they are in
+// every picture of it. Each manhole has its name and ground above, its
+// invert and depth below; a label that would cover one placed before it
+// (names first, then levels, then pipe texts) is left out until zooming in
+// gives it room. The wheel zooms along the path, dragging scrolls it, a
+// double click shows the whole path again.
 #pragma once
 
 #include "DesignStormCaption.h"
@@ -14,8 +19,12 @@
 #include <QChartView>
 #include <QList>
 
+#include <optional>
+#include <utility>
+
 class QGraphicsSimpleTextItem;
 class QLineSeries;
+class QValueAxis;
 
 class TSewerProfileView : public QChartView
 {
@@ -31,8 +40,21 @@ public:
     QLineSeries *groundSeries() const { return m_ground; }
     QLineSeries *crownSeries() const { return m_crown; }
     QLineSeries *invertSeries() const { return m_invert; }
-    // The manhole names, then the pipe texts, as drawn.
+    // The manhole names, their levels, then the pipe texts, as made.
     QStringList labelTexts() const;
+    // Those not left out for want of room.
+    QStringList shownLabelTexts() const;
+    // The stretch of chainage shown, m.
+    void showStretch(double from, double to);
+    std::pair<double, double> shownStretch() const;
+    void showWholePath();
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     void placeLabels();
@@ -49,4 +71,7 @@ private:
         bool above;
     };
     QList<Label> m_labels;
+    QValueAxis *m_x = nullptr;
+    double m_pathLength = 0;
+    std::optional<QPointF> m_dragFrom;
 };

@@ -13,13 +13,13 @@ QByteArray SewerDesignWorkbook(const TSewerDesign &design, const TDesignStormCap
     const int remarksColumn = int(sheet.rows.back().size()) - 1;
     // Segment and node names such as "1" stay names.
     sheet.textColumns = {0, 1, 2, remarksColumn};
+    sheet.columnWidths.insert(remarksColumn, 48);
     for (qsizetype r = sheet.captionRows + 1; r < sheet.rows.size(); ++r) {
         if (!sheet.rows[r].back().isEmpty())
             sheet.warnedRows.append(int(r));
     }
     return XlsxWorkbookBytes([&](TXlsxWorkbook &book) {
         lxw_worksheet *worksheet = book.addSheet(sheet);
-        CheckXlsx(worksheet_set_column(worksheet, lxw_col_t(remarksColumn), lxw_col_t(remarksColumn), 48, nullptr));
         // The header and the segments' names stay in sight.
         worksheet_freeze_panes(worksheet, lxw_row_t(sheet.captionRows + 1), 1);
     });

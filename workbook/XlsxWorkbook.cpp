@@ -90,8 +90,17 @@ lxw_worksheet *TXlsxWorkbook::addSheet(const TWorkbookSheet &sheet)
         }
         widest = std::max(widest, int(sheet.rows[r].size()));
     }
-    if (widest > 0)
-        CheckXlsx(worksheet_set_column(worksheet, 0, lxw_col_t(widest - 1), 14, nullptr));
+    for (const int c : sheet.columnWidths.keys())
+        widest = std::max(widest, c + 1);
+    // Runs of columns of one width, each column in one run.
+    const auto width = [&](int c) { return sheet.columnWidths.value(c, 14); };
+    for (int first = 0; first < widest;) {
+        int last = first;
+        while (last + 1 < widest && width(last + 1) == width(first))
+            ++last;
+        CheckXlsx(worksheet_set_column(worksheet, lxw_col_t(first), lxw_col_t(last), width(first), nullptr));
+        first = last + 1;
+    }
     return worksheet;
 }
 

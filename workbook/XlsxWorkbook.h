@@ -31,6 +31,9 @@ struct TWorkbookSheet
     QList<int> textColumns;
     // Rows (indexes into rows) filled as the windows mark a warning.
     QList<int> warnedRows;
+    // Widths other than the default, by column; each column's width is set
+    // once (overlapping <col> ranges are invalid).
+    QHash<int, double> columnWidths;
 };
 
 class TXlsxWorkbook

@@ -34,6 +34,10 @@ private Q_SLOTS:
     void gbkFileAndUserFormula();
     void exitCodes_data();
     void exitCodes();
+    void beyondTheSeriesExitsFour_data();
+    void beyondTheSeriesExitsFour();
+    void semicolonsAndTabs_data();
+    void semicolonsAndTabs();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -115,7 +119,10 @@ void TestCalcSewer::swmmFormat()
     const CalcProcessResult result = run({u"--province"_s, u"北京"_s, u"--city"_s, u"北京"_s, u"--sewer"_s, Example,
                                           u"-P"_s, u"3"_s, u"--format"_s, u"swmm"_s, u"--duration"_s, u"60"_s});
     QCOMPARE(result.exitCode, 0);
-    QVERIFY(result.out.startsWith(u"[TITLE]\r\n"_s));
+    // Comment lines first: how ψ is modelled and why SWMM's peaks exceed Q.
+    QVERIFY(result.out.startsWith(u";"_s));
+    QVERIFY(result.out.contains(u"SWMM算得的峰值流量高于设计流量Q属正常。\r\n"_s));
+    QVERIFY(result.out.contains(u"\r\n[TITLE]\r\n"_s));
     QVERIFY(result.out.contains(u"_P3_T60_D5_R0.4"_s));
     QVERIFY(result.out.contains(u"\r\nY10              J10              J5 "_s));
     QVERIFY(result.out.contains(u"\r\nO1               42.819           FREE"_s));
@@ -189,8 +196,13 @@ void TestCalcSewer::exitCodes_data()
 
     const QString cycle = Header + u"A,J1,J2,50,1,0.5,10,10\nB,J2,J1,50,1,0.5,10,10\n"_s;
     const QString one = Header + u"甲,J1,J2,100,1,0.6,50,49.8\n"_s;
-    QTest::newRow("a missing file: wrong input") << u"北京"_s << u"北京"_s << QString() << QStringList() << 2
-                                                 << u"管网文件“%1”打不开："_s;
+    QTest::newRow("a missing file: wrong input, the reason in Chinese") << u"北京"_s << u"北京"_s << QString()
+                                                 << QStringList() << 2 << u"管网文件“%1”打不开：文件或文件夹不存在"_s;
+    QTest::newRow("a folder: wrong input, the reason in Chinese") << u"北京"_s << u"北京"_s << u"<folder>"_s
+                                                 << QStringList() << 2 << u"管网文件“%1”打不开：这是一个文件夹"_s;
+    QTest::newRow("a length of 1e300: refused with the range")
+        << u"北京"_s << u"北京"_s << Header + u"甲,J1,J2,1e300,1,0.6,50,49.8\n"_s << QStringList() << 2
+        << u"管网文件“%1”有误：管段甲（第2行）的管长应大于0且不大于10000m，现为1E300m。"_s;
     QTest::newRow("a refused network: wrong input, named") << u"北京"_s << u"北京"_s << cycle << QStringList() << 2
         << u"管网文件“%1”有误：管段A→B→A首尾相连构成环路"_s;
     QTest::newRow("a design parameter that is no number") << u"北京"_s << u"北京"_s << cycle << QStringList{u"--vmin"_s, u"快"_s}
@@ -217,12 +229,61 @@ void TestCalcSewer::exitCodes()
     QFETCH(int, exitCode);
     QFETCH(QString, message);
 
-    const QString path = file.isEmpty() ? m_dir.filePath(u"没有的.csv"_s) : write(u"network.csv"_s, file.toUtf8());
+    const QString path = file.isEmpty()                ? m_dir.filePath(u"没有的.csv"_s)
+                         : file == u"<folder>"_s ? m_dir.path()
+                                                 : write(u"network.csv"_s, file.toUtf8());
     const CalcProcessResult result =
         run(QStringList{u"--province"_s, province, u"--city"_s, city, u"--sewer"_s, path} + options);
     QCOMPARE(result.exitCode, exitCode);
     QVERIFY2(result.err.startsWith(message.contains(u"%1"_s) ? message.arg(path) : message), qPrintable(result.err));
     QCOMPARE(result.out, QString());
+}
+
+void TestCalcSewer::beyondTheSeriesExitsFour_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("table");
+    QTest::newRow("the table, marked and without levels there") << QStringList() << true;
+    QTest::newRow("no SWMM file") << QStringList{u"--format"_s, u"swmm"_s} << false;
+}
+
+void TestCalcSewer::beyondTheSeriesExitsFour()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, table);
+    // 900 hm² into one pipe, and one segment below it: neither is carried.
+    const QString path = write(u"大.csv"_s, (Header + u"大,J1,J2,100,900,0.9,50,49.9\n下,J2,J3,100,0.1,0.9,49.9,49.8\n"_s).toUtf8());
+    const CalcProcessResult result =
+        run(QStringList{u"--province"_s, u"北京"_s, u"--city"_s, u"北京"_s, u"--sewer"_s, path} + options);
+    QCOMPARE(result.exitCode, 4);
+    QVERIFY2(result.err.contains(u"管段大、下超出管径系列：需双管、箱涵或调整管网；该管段及其下游未定标高。"_s), qPrintable(result.err));
+    if (!table) {
+        QCOMPARE(result.out, QString());
+        return;
+    }
+    const QStringList lines = result.out.split(u"\r\n"_s);
+    QVERIFY(lines.value(4).startsWith(u"大,J1,J2,"_s));
+    QVERIFY2(lines.value(4).contains(u",,,,,超出管径系列：需双管、箱涵或调整管网"_s), qPrintable(lines.value(4)));
+    QVERIFY(lines.value(5).contains(u",,,,,"_s));
+}
+
+void TestCalcSewer::semicolonsAndTabs_data()
+{
+    QTest::addColumn<QChar>("separator");
+    QTest::newRow("semicolons") << QChar(u';');
+    QTest::newRow("tabs") << QChar(u'\t');
+}
+
+void TestCalcSewer::semicolonsAndTabs()
+{
+    QFETCH(QChar, separator);
+    QByteArray bytes = FileBytes(Example);
+    const QByteArray commas = run({u"--province"_s, u"北京"_s, u"--city"_s, u"北京"_s, u"--sewer"_s, Example}).out.toUtf8();
+    bytes.replace(',', QString(separator).toLatin1());
+    const CalcProcessResult result =
+        run({u"--province"_s, u"北京"_s, u"--city"_s, u"北京"_s, u"--sewer"_s, write(u"分隔.csv"_s, bytes)});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out.toUtf8(), commas);
 }
 
 QTEST_GUILESS_MAIN(TestCalcSewer)

@@ -27,6 +27,11 @@ private Q_SLOTS:
     void branchTakesLongestTimeAndLevelsCrowns();
     void flowTakenFromUpstream();
     void diameterSeriesExhausted();
+    void beyondTheSeriesNoLevels();
+    void unusualInputsRemarked_data();
+    void unusualInputsRemarked();
+    void surfaceTimeOutsideUsualRange_data();
+    void surfaceTimeOutsideUsualRange();
     void overrides_data();
     void overrides();
     void risingGround();
@@ -218,16 +223,101 @@ void TestSewerDesign::diameterSeriesExhausted()
     TSewerDesignParameters parameters;
     parameters.diameters = {300, 400};
     const TSewerDesign result =
-        design({Segment(QStringLiteral("大"), QStringLiteral("A"), QStringLiteral("B"), 100, 3.0, 0.8, 50, 49.9)},
+        design({Segment(QStringLiteral("大"), QStringLiteral("A"), QStringLiteral("B"), 100, 1.0, 0.8, 50, 49.9)},
                parameters);
     const TSegmentDesign &row = result.segments.front();
     QCOMPARE(row.diameter, 400.0);
     QVERIFY(row.beyondSeries);
+    QVERIFY(!row.exceedsSeries && row.hasLevels);
     QVERIFY(row.remarks.contains(BeyondSeriesText));
     // Steepened just enough, in whole steps of 0.1 ‰.
     QVERIFY(row.capacity >= row.flow);
     QVERIFY(FullFlowCapacity(0.4, row.slope - SlopeStep, row.roughness) < row.flow);
     QCOMPARE(row.slope, std::round(row.slope * 10000) / 10000);
+}
+
+void TestSewerDesign::beyondTheSeriesNoLevels()
+{
+    // 30 hm² at ψ 0.8 wants more than 400 mm at the 5 m/s slope: capped there,
+    // marked, and neither it nor the segment below (given a box-sized pipe
+    // that carries the flow) gets levels.
+    TSewerDesignParameters parameters;
+    parameters.diameters = {300, 400};
+    TSewerSegment below = Segment(QStringLiteral("下"), QStringLiteral("B"), QStringLiteral("C"), 100, 0.1, 0.8, 49.9, 49.8);
+    below.diameter = 3000;
+    const TSewerDesign result = design(
+        {Segment(QStringLiteral("大"), QStringLiteral("A"), QStringLiteral("B"), 100, 30.0, 0.8, 50, 49.9), below,
+         Segment(QStringLiteral("旁"), QStringLiteral("X"), QStringLiteral("Y"), 100, 0.1, 0.8, 49.9, 49.8)},
+        parameters);
+    const TSegmentDesign &row = result.segments[0];
+    QCOMPARE(row.diameter, 400.0);
+    QVERIFY(row.exceedsSeries);
+    QVERIFY(row.remarks.contains(ExceedsSeriesText));
+    QVERIFY(row.capacity < row.flow);
+    QVERIFY(row.velocity <= 5.0);
+    QVERIFY(FullFlowVelocity(0.4, row.slope + SlopeStep, row.roughness) > 5.0);
+    QVERIFY(!row.hasLevels && std::isnan(row.invertFrom) && std::isnan(row.depthTo));
+    const TSegmentDesign &belowRow = result.segments[1];
+    QVERIFY(!belowRow.exceedsSeries);
+    QVERIFY(!belowRow.hasLevels && std::isnan(belowRow.invertTo));
+    QVERIFY(belowRow.remarks.contains(NoLevelsDownstreamText));
+    QVERIFY(result.segments[2].hasLevels);
+    QCOMPARE(result.segmentsExceedingSeries(), QStringList{QStringLiteral("大")});
+    // The table leaves the levels empty.
+    const TTextRows rows = SewerDesignRows(result);
+    QCOMPARE(rows[1].mid(17, 4), QStringList(4, QString()));
+    QVERIFY(!rows[3][17].isEmpty());
+}
+
+void TestSewerDesign::unusualInputsRemarked_data()
+{
+    QTest::addColumn<double>("length");
+    QTest::addColumn<double>("area");
+    QTest::addColumn<double>("groundTo");
+    QTest::addColumn<QString>("remark");
+
+    QTest::newRow("a segment over 200 m") << 250.0 << 1.0 << 49.0 << QStringLiteral("管长250m超过200m，请核对");
+    QTest::newRow("ground rising along the flow")
+        << 100.0 << 1.0 << 50.3 << QStringLiteral("地面沿水流方向升高0.300m，请核对");
+    QTest::newRow("an area over 2 km²") << 100.0 << 210.0 << 49.0
+                                        << QStringLiteral("汇水面积210.000hm2超过2km2，GB 50014要求采用数学模型校核");
+    QTest::newRow("nothing unusual") << 100.0 << 1.0 << 49.9 << QString();
+}
+
+void TestSewerDesign::unusualInputsRemarked()
+{
+    QFETCH(double, length);
+    QFETCH(double, area);
+    QFETCH(double, groundTo);
+    QFETCH(QString, remark);
+    const TSegmentDesign row =
+        design({Segment(QStringLiteral("S1"), QStringLiteral("A"), QStringLiteral("B"), length, area, 0.6, 50.0, groundTo)},
+               AtPeriod(3))
+            .segments.front();
+    const QStringList unusual = row.remarks.filter(QStringLiteral("请核对")) + row.remarks.filter(QStringLiteral("模型"));
+    QCOMPARE(unusual, remark.isEmpty() ? QStringList{} : QStringList{remark});
+}
+
+void TestSewerDesign::surfaceTimeOutsideUsualRange_data()
+{
+    QTest::addColumn<double>("surfaceTime");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("4 min") << 4.0 << true;
+    QTest::newRow("5 min") << 5.0 << false;
+    QTest::newRow("15 min") << 15.0 << false;
+    QTest::newRow("20 min") << 20.0 << true;
+}
+
+void TestSewerDesign::surfaceTimeOutsideUsualRange()
+{
+    QFETCH(double, surfaceTime);
+    QFETCH(bool, warned);
+    TSewerDesignParameters parameters = AtPeriod(3);
+    parameters.surfaceTime = surfaceTime;
+    const TSewerDesign result = design(TextbookChain(), parameters);
+    QCOMPARE(result.warnings.size(), warned ? 1 : 0);
+    if (warned)
+        QVERIFY(result.warnings.front().startsWith(QStringLiteral("地面集水时间t1=%1min").arg(surfaceTime)));
 }
 
 void TestSewerDesign::overrides_data()

@@ -51,6 +51,11 @@ void TestSewerNetwork::readsTheFile_data()
         << Utf8(QStringLiteral("note,to,from,segment,length_m,area_ha,psi,ground_to_m,ground_from_m\n"
                                "x,J2,J1,Y1,120,1.2,0.65,45.95,46.2\n"
                                ",出水口,J2,Y2,110,0.95,0.7,45.7,45.95\n"));
+    QTest::newRow("separated by semicolons") << Utf8(QString(Header + TwoRows).replace(u',', u';'));
+    QTest::newRow("separated by tabs, GBK") << Gbk(QString(Header + TwoRows).replace(u',', u'\t'));
+    QTest::newRow("semicolons, a quoted cell with a comma")
+        << Utf8(QString(Header).replace(u',', u';') + QStringLiteral("\"Y1,a\";J1;J2;120;1.2;0.65;46.2;45.95\n")
+                + QString(TwoRows.section(u'\n', 1)).replace(u',', u';'));
     QTest::newRow("full-width brackets, blanks, quoted cells and blank rows")
         << Utf8(QStringLiteral("管段, 起点 ,终点,管长（m）,汇水面积（hm²）,径流系数,起点地面标高（m）,终点地面标高（m）\n"
                                "\"Y1\",J1,J2,120,1.2,0.65,46.2,45.95\n,,,,,,,\n\n"
@@ -134,10 +139,26 @@ void TestSewerNetwork::refused_data()
         << Header + QStringLiteral("Y1,J1,J2,120,1.2,0.65,46.2,45.95\nY1,J2,J3,110,1,0.7,45.95,45.7\n")
         << QStringLiteral("管段编号Y1重复：管段Y1（第2行）和管段Y1（第3行）用了同一个编号，请改为各不相同的编号。");
     QTest::newRow("a length of zero")
-        << Header + QStringLiteral("Y1,J1,J2,0,1.2,0.65,46.2,45.95\n") << QStringLiteral("管段Y1（第2行）的管长应大于0，现为0m。");
+        << Header + QStringLiteral("Y1,J1,J2,0,1.2,0.65,46.2,45.95\n") << QStringLiteral("管段Y1（第2行）的管长应大于0且不大于10000m，现为0m。");
+    QTest::newRow("a length of 1e300")
+        << Header + QStringLiteral("Y1,J1,J2,1e300,1.2,0.65,46.2,45.95\n")
+        << QStringLiteral("管段Y1（第2行）的管长应大于0且不大于10000m，现为1E300m。");
+    QTest::newRow("an own area over 1,000 hm²")
+        << Header + QStringLiteral("Y1,J1,J2,120,1200,0.65,46.2,45.95\n")
+        << QStringLiteral("管段Y1（第2行）的汇水面积应在0～1000hm2之间，现为1200hm2。");
+    QTest::newRow("ground above 9,000 m")
+        << Header + QStringLiteral("Y1,J1,J2,120,1.2,0.65,46200,45.95\n")
+        << QStringLiteral("管段Y1（第2行）的起点地面标高应在-500～9000m之间，现为46200m。");
+    QTest::newRow("ground below -500 m")
+        << Header + QStringLiteral("Y1,J1,J2,120,1.2,0.65,46.2,-600\n")
+        << QStringLiteral("管段Y1（第2行）的终点地面标高应在-500～9000m之间，现为-600m。");
+    QTest::newRow("a given diameter of 20 m")
+        << QStringLiteral("segment,from,to,length_m,area_ha,psi,ground_from_m,ground_to_m,diameter_mm\n"
+                          "Y1,J1,J2,120,1.2,0.65,46.2,45.95,20000\n")
+        << QStringLiteral("管段Y1（第2行）指定的管径应大于0且不大于10000mm，现为20000mm。");
     QTest::newRow("a negative area")
         << Header + QStringLiteral("Y1,J1,J2,120,-1.2,0.65,46.2,45.95\n")
-        << QStringLiteral("管段Y1（第2行）的汇水面积不能为负，现为-1.2hm2。");
+        << QStringLiteral("管段Y1（第2行）的汇水面积应在0～1000hm2之间，现为-1.2hm2。");
     QTest::newRow("ψ of zero") << Header + QStringLiteral("Y1,J1,J2,120,1.2,0,46.2,45.95\n")
                                << QStringLiteral("管段Y1（第2行）的径流系数应大于0且不大于1，现为0。");
     QTest::newRow("ψ above one") << Header + QStringLiteral("Y1,J1,J2,120,1.2,1.05,46.2,45.95\n")
@@ -158,7 +179,7 @@ void TestSewerNetwork::refused_data()
     QTest::newRow("a given slope of zero")
         << QStringLiteral("segment,from,to,length_m,area_ha,psi,ground_from_m,ground_to_m,slope_permille\n"
                           "Y1,J1,J2,120,1.2,0.65,46.2,45.95,0\n")
-        << QStringLiteral("管段Y1（第2行）指定的坡度应大于0，现为0‰。");
+        << QStringLiteral("管段Y1（第2行）指定的坡度应大于0且不大于1000‰，现为0‰。");
     QTest::newRow("an unclosed quote") << Header + QStringLiteral("\"Y1,J1,J2,120,1.2,0.65,46.2,45.95\n")
                                        << QStringLiteral("第2行的引号没有结束：请检查该行的双引号。");
     QTest::newRow("only a header") << Header << QStringLiteral("管网中没有管段：请至少给出一行管段。");

@@ -23,6 +23,10 @@ private Q_SLOTS:
     void fileWrittenBackIsTheFileRead_data();
     void fileWrittenBackIsTheFileRead();
     void cellsOfAFileInAnotherOrder();
+    void unchangedFileSavedByteForByte_data();
+    void unchangedFileSavedByteForByte();
+    void onlyChangedCellsChange_data();
+    void onlyChangedCellsChange();
     void profileAlongTheLongestPath();
     void longestPathHead_data();
     void longestPathHead();
@@ -146,6 +150,99 @@ void TestSewerTable::fileWrittenBackIsTheFileRead()
     QFETCH(QByteArray, bytes);
     const TSewerNetworkCells cells = SewerNetworkCells(DecodeSewerNetworkText(bytes));
     QCOMPARE(SewerNetworkFileBytes(cells.rows, SewerFileFormOf(bytes)), bytes);
+}
+
+namespace {
+
+const QString EngineerFile = QStringLiteral(
+    "管段,道路名称,起点,终点,管长（m）,汇水面积（hm2）,径流系数,起点地面标高（m）,终点地面标高（m）,设计人备注\r\n"
+    "Y1,\"人民路\",J1,J2,120,1.2,0.65,46.2,45.95,\"待复核,见图3\"\r\n"
+    "Y2,人民路,J2,O1,110,0.95,0.7,45.95,45.7,\r\n");
+
+QByteArray Gbk(const QString &text)
+{
+    QStringEncoder gbk("GBK");
+    return gbk.encode(text);
+}
+
+} // namespace
+
+void TestSewerTable::unchangedFileSavedByteForByte_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("GBK, full-width headers, the engineer's columns, no 管径 or 坡度") << Gbk(EngineerFile);
+    QTest::newRow("semicolons, no line end at the end")
+        << QString(EngineerFile).replace(u',', u';').chopped(2).toUtf8();
+    QTest::newRow("tabs, LF, blank lines") << (QStringLiteral("\n") + QString(EngineerFile).replace(u',', u'\t').replace(QStringLiteral("\r\n"), QStringLiteral("\n\n"))).toUtf8();
+    QTest::newRow("the example") << ExampleFile();
+}
+
+void TestSewerTable::unchangedFileSavedByteForByte()
+{
+    QFETCH(QByteArray, bytes);
+    const TSewerFile file = ReadSewerFile(bytes);
+    // The window adds blank rows to type into; they are not the file's.
+    TTextRows rows = file.rows;
+    rows.append(Blank());
+    QVERIFY(SewerFileHolds(file, rows));
+    QCOMPARE(SewerFileBytes(file, rows), bytes);
+}
+
+void TestSewerTable::onlyChangedCellsChange_data()
+{
+    QTest::addColumn<QString>("original");
+    QTest::addColumn<int>("row");    // of the table
+    QTest::addColumn<int>("column"); // of the table; -1 deletes the row, -2 inserts one there
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+
+    const QString first = QStringLiteral("Y1,\"人民路\",J1,J2,120,1.2,0.65,46.2,45.95,\"待复核,见图3\"");
+    QTest::newRow("a length: the engineer's columns stay in place, the quoting of other rows too")
+        << EngineerFile << 1 << int(TSewerField::Length) << "115"
+        << QString(EngineerFile).replace(QStringLiteral("O1,110"), QStringLiteral("O1,115"));
+    QTest::newRow("an id in a row with a quoted cell") << EngineerFile << 0 << int(TSewerField::Id) << "Y1a"
+        << QString(EngineerFile).replace(first, QStringLiteral("Y1a,人民路,J1,J2,120,1.2,0.65,46.2,45.95,\"待复核,见图3\""));
+    QTest::newRow("a diameter the file has no column for: added at the end")
+        << EngineerFile << 1 << int(TSewerField::Diameter) << "600"
+        << QString(EngineerFile)
+               .replace(QStringLiteral("设计人备注\r\n"), QStringLiteral("设计人备注,管径(mm)\r\n"))
+               .replace(first, QStringLiteral("Y1,人民路,J1,J2,120,1.2,0.65,46.2,45.95,\"待复核,见图3\","))
+               .replace(QStringLiteral("45.7,\r\n"), QStringLiteral("45.7,,600\r\n"));
+    QTest::newRow("a row deleted") << EngineerFile << 0 << -1 << QString()
+                                   << QString(EngineerFile).remove(first + QStringLiteral("\r\n"));
+    QTest::newRow("a row inserted: the engineer's columns empty")
+        << EngineerFile << 1 << -2 << "Y1b,J2,J3,50,0.1,0.6,45.95,45.9"
+        << QString(EngineerFile).replace(QStringLiteral("\r\nY2"), QStringLiteral("\r\nY1b,,J2,J3,50,0.1,0.6,45.95,45.9,\r\nY2"));
+    QTest::newRow("semicolons: a cell with a semicolon quoted")
+        << QString(EngineerFile).replace(u',', u';') << 1 << int(TSewerField::Id) << "Y2;b"
+        << QString(EngineerFile).replace(u',', u';').replace(QStringLiteral("\r\nY2;"), QStringLiteral("\r\n\"Y2;b\";"));
+}
+
+void TestSewerTable::onlyChangedCellsChange()
+{
+    QFETCH(QString, original);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+
+    for (const bool gbk : {false, true}) {
+        const QByteArray bytes = gbk ? Gbk(original) : original.toUtf8();
+        const TSewerFile file = ReadSewerFile(bytes);
+        TTextRows rows = file.rows;
+        if (column == -1) {
+            rows.removeAt(row);
+        } else if (column == -2) {
+            QStringList inserted = value.split(u',');
+            inserted.resize(11);
+            rows.insert(row, inserted);
+        } else {
+            rows[row][column] = value;
+        }
+        QVERIFY(!SewerFileHolds(file, rows));
+        QCOMPARE(SewerFileBytes(file, rows), gbk ? Gbk(expected) : expected.toUtf8());
+    }
 }
 
 void TestSewerTable::cellsOfAFileInAnotherOrder()

@@ -8,10 +8,12 @@
 #include "SewerNetworkFile.h"
 
 #include "support/WorkbookCells.h"
+#include "support/ZipEntry.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 class TestSewerWorkbook : public QObject
 {
@@ -23,8 +25,10 @@ private Q_SLOTS:
     void cellsKeepTheTablesNumbers();
     void captionAndHeaderAsTheCsv();
     void rowsWithARemarkAreFilled();
+    void eachColumnWidthSetOnce();
 
 private:
+    QString m_path;
     TTextRows m_rows;
     std::optional<TWorkbookCells> m_cells;
     QTemporaryDir m_folder;
@@ -58,7 +62,8 @@ void TestSewerWorkbook::initTestCase()
     QVERIFY(!design.segments[1].remarks.isEmpty());
     m_rows = CaptionedSewerDesignRows(design, Caption);
     QVERIFY(m_folder.isValid());
-    const QString path = m_folder.filePath(QStringLiteral("表.xlsx"));
+    m_path = m_folder.filePath(QStringLiteral("表.xlsx"));
+    const QString &path = m_path;
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(SewerDesignWorkbook(design, Caption));
@@ -137,6 +142,28 @@ void TestSewerWorkbook::rowsWithARemarkAreFilled()
         QCOMPARE(cell->fill, QStringLiteral("FFFFF2C2"));
     }
     QVERIFY(m_cells->at(Reference(remarked, 21))->value.contains(QStringLiteral("上游管径")));
+}
+
+void TestSewerWorkbook::eachColumnWidthSetOnce()
+{
+    const std::optional<QByteArray> sheet = ZipEntry(m_path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    QVERIFY(sheet);
+    QXmlStreamReader reader(*sheet);
+    QHash<int, double> widths;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("col"))
+            continue;
+        const int first = reader.attributes().value(QLatin1String("min")).toInt();
+        const int last = reader.attributes().value(QLatin1String("max")).toInt();
+        for (int c = first; c <= last; ++c) {
+            QVERIFY2(!widths.contains(c), qPrintable(QStringLiteral("column %1 in two <col> ranges").arg(c)));
+            widths.insert(c, reader.attributes().value(QLatin1String("width")).toDouble());
+        }
+    }
+    QCOMPARE(widths.size(), m_rows.back().size());
+    // The remarks are wider than the numbers.
+    QVERIFY(widths.value(22) > widths.value(21));
+    QCOMPARE(widths.value(1), widths.value(21));
 }
 
 QTEST_GUILESS_MAIN(TestSewerWorkbook)

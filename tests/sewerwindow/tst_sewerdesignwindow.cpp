@@ -23,10 +23,16 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontMetrics>
+#include <QRawFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QGraphicsSimpleTextItem>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QPushButton>
 #include <QPainter>
 #include <QStringEncoder>
 #include <QSvgRenderer>
@@ -57,6 +63,17 @@ private Q_SLOTS:
     void tableExports();
     void exportsRefusedWhileRowsAreLeftOut();
     void inputsAndFileRemembered();
+    void engineersFileKeptOnSave();
+    void closeAsksAboutUnsavedEdits_data();
+    void closeAsksAboutUnsavedEdits();
+    void undoAndRedo();
+    void deletingRowsAsksFirst_data();
+    void deletingRowsAsksFirst();
+    void typingAfterAddRowFillsTheNewRow();
+    void beyondTheSeriesShownWhy();
+    void longPathProfileReadable();
+    void openingExplainsInChinese_data();
+    void openingExplainsInChinese();
 
 private:
     std::unique_ptr<TFormSewerDesign> newWindow();
@@ -73,6 +90,9 @@ private:
     std::unique_ptr<TFormSewerDesign> m_window;
     QStringList m_errors;
     QString m_nextSave;
+    QStringList m_questions;
+    TSewerWindowFiles::UnsavedAnswer m_unsavedAnswer = TSewerWindowFiles::UnsavedAnswer::Discard;
+    bool m_confirmDeletion = true;
 };
 
 namespace {
@@ -98,6 +118,9 @@ void TestSewerDesignWindow::init()
     m_intensityAt = m_session->intensityAt(QStringLiteral("北京"), QStringLiteral("北京"));
     m_folder = std::make_unique<QTemporaryDir>();
     m_errors.clear();
+    m_questions.clear();
+    m_unsavedAnswer = TSewerWindowFiles::UnsavedAnswer::Discard;
+    m_confirmDeletion = true;
     m_window = newWindow();
 }
 
@@ -113,6 +136,14 @@ std::unique_ptr<TFormSewerDesign> TestSewerDesignWindow::newWindow()
     window->files().setErrorSink([this](QWidget *, const QString &message) { m_errors.append(message); });
     window->files().setSaveFileHook([this](QWidget *, const QString &, const QString &, const QString &) { return m_nextSave; });
     window->files().setOpenFileHook([](QWidget *, const QString &, const QString &, const QString &) { return Example; });
+    window->files().setUnsavedQuestion([this](QWidget *, const QString &question) {
+        m_questions.append(question);
+        return m_unsavedAnswer;
+    });
+    window->files().setConfirmation([this](QWidget *, const QString &question) {
+        m_questions.append(question);
+        return m_confirmDeletion;
+    });
     window->show();
     return window;
 }
@@ -358,6 +389,18 @@ void TestSewerDesignWindow::svgHoldsTheWholeChart()
     // Exported from the table's tab: the chart is laid out first, not drawn at a hidden widget's size.
     QVERIFY(svg.viewBox().width() >= view->minimumWidth());
     QVERIFY(QString::fromUtf8(bytesOf(path)).contains(view->chart()->title()));
+    // Every font list names the family Qt draws Chinese with, then generic
+    // ones, for viewers without Qt's fallback.
+    const QString chinese = QRawFont::fromFont(view->chart()->font(), QFontDatabase::SimplifiedChinese).familyName();
+    QVERIFY(!chinese.isEmpty());
+    static const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
+    int lists = 0;
+    for (auto match = family.globalMatch(QString::fromUtf8(bytesOf(path))); match.hasNext(); ++lists) {
+        const QString names = match.next().captured(1);
+        QVERIFY2(names.contains(QLatin1Char('\'') + chinese + QLatin1Char('\'')) && names.endsWith(QStringLiteral(", sans-serif")),
+                 qPrintable(names));
+    }
+    QVERIFY(lists > 0);
 
     // Drawn, it reaches from side to side and from the title to the legend.
     QImage image(svg.viewBox().size(), QImage::Format_ARGB32);
@@ -424,7 +467,7 @@ void TestSewerDesignWindow::exportsRefusedWhileRowsAreLeftOut()
     QCOMPARE(m_errors.size(), 3);
     QCOMPARE(m_errors.first(), QStringLiteral("管网表第1、2、3、4、5、6行有误或在有误管段的下游，没有计算：请先改正标红的格子再导出。"));
     QVERIFY(!QFile::exists(m_nextSave));
-    QCOMPARE(m_window->networkModel()->problemAt(0, 3), QStringLiteral("管段Y1（第1行）的管长应大于0，现为-120m。"));
+    QCOMPARE(m_window->networkModel()->problemAt(0, 3), QStringLiteral("管段Y1（第1行）的管长应大于0且不大于10000m，现为-120m。"));
 }
 
 void TestSewerDesignWindow::inputsAndFileRemembered()
@@ -445,6 +488,262 @@ void TestSewerDesignWindow::inputsAndFileRemembered()
     QCOMPARE(m_window->resultModel()->rowCount(), 10);
     const QString ini = QString::fromUtf8(bytesOf(m_folder->filePath("options.ini")));
     QVERIFY(ini.contains(QStringLiteral("[SewerDesign]")));
+}
+
+namespace {
+
+// GBK as Excel saves it, with headers in full-width brackets, two columns of
+// the engineer's own and no 管径 or 坡度 column.
+QByteArray EngineersFile()
+{
+    QStringEncoder gbk("GBK");
+    return gbk.encode(QStringLiteral(
+        "管段,道路名称,起点,终点,管长（m）,汇水面积（hm2）,径流系数,起点地面标高（m）,终点地面标高（m）,设计人备注\r\n"
+        "Y1,人民路,J1,J2,120,1.2,0.65,46.2,45.95,\"待复核,见图3\"\r\n"
+        "Y2,人民路,J2,O1,110,0.95,0.7,45.95,45.7,\r\n"));
+}
+
+} // namespace
+
+void TestSewerDesignWindow::engineersFileKeptOnSave()
+{
+    const QString path = m_folder->filePath(QStringLiteral("管网.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(EngineersFile());
+    file.close();
+    m_window->openNetworkFile(path);
+    QCOMPARE(m_window->resultModel()->rowCount(), 2);
+    QVERIFY(!m_window->hasUnsavedEdits());
+    m_window->ButtonSaveClick();
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(bytesOf(path), EngineersFile());
+
+    type(1, 3, QStringLiteral("115"));
+    QVERIFY(m_window->hasUnsavedEdits());
+    m_window->ButtonSaveClick();
+    QVERIFY(m_errors.isEmpty());
+    QVERIFY(!m_window->hasUnsavedEdits());
+    QCOMPARE(bytesOf(path), EngineersFile().replace(QByteArray("O1,110"), QByteArray("O1,115")));
+}
+
+void TestSewerDesignWindow::closeAsksAboutUnsavedEdits_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("保存") << int(TSewerWindowFiles::UnsavedAnswer::Save) << true << true;
+    QTest::newRow("不保存") << int(TSewerWindowFiles::UnsavedAnswer::Discard) << true << false;
+    QTest::newRow("取消") << int(TSewerWindowFiles::UnsavedAnswer::Cancel) << false << false;
+}
+
+void TestSewerDesignWindow::closeAsksAboutUnsavedEdits()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+
+    const QString path = m_folder->filePath(QStringLiteral("管网.csv"));
+    QVERIFY(QFile::copy(Example, path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    const QByteArray before = bytesOf(path);
+    m_window->openNetworkFile(path);
+    // Nothing changed: no question.
+    QVERIFY(m_window->close());
+    QVERIFY(m_questions.isEmpty());
+    m_window->show();
+
+    type(0, 3, QStringLiteral("125"));
+    m_unsavedAnswer = TSewerWindowFiles::UnsavedAnswer(answer);
+    QCOMPARE(m_window->close(), closed);
+    QCOMPARE(m_questions.size(), 1);
+    QVERIFY(m_questions.front().contains(QStringLiteral("管网.csv")));
+    QCOMPARE(m_window->isVisible(), !closed);
+    QCOMPARE(bytesOf(path) != before, saved);
+    if (saved)
+        QCOMPARE(ReadSewerFile(bytesOf(path)).rows[0][3], QStringLiteral("125"));
+}
+
+void TestSewerDesignWindow::undoAndRedo()
+{
+    openExample();
+    TSewerNetworkModel *model = m_window->networkModel();
+    QTableView *table = m_window->networkTable();
+    const TTextRows opened = model->rows();
+    QList<TTextRows> states{opened};
+
+    type(0, 3, QStringLiteral("125"));
+    states.append(model->rows());
+    QApplication::clipboard()->setText(QStringLiteral("0.5\t0.55"));
+    table->setCurrentIndex(model->index(1, 4));
+    m_window->pasteClipboard();
+    states.append(model->rows());
+    m_window->ButtonAddRowClick();
+    states.append(model->rows());
+    table->setCurrentIndex(model->index(2, 0));
+    table->selectionModel()->select(model->index(2, 0), QItemSelectionModel::ClearAndSelect);
+    m_window->ButtonDeleteRowClick();
+    states.append(model->rows());
+    QCOMPARE(model->rowCount(), opened.size());
+    QCOMPARE(model->rows()[2], opened[3]);
+
+    // Ctrl+Z back through every step, Ctrl+Y forward again.
+    QApplication::setActiveWindow(m_window.get());
+    table->setFocus();
+    for (qsizetype i = states.size() - 2; i >= 0; --i) {
+        QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY2(model->rows() == states[i], qPrintable(QStringLiteral("undone to step %1").arg(i)));
+    }
+    QVERIFY(!m_window->hasUnsavedEdits());
+    for (qsizetype i = 1; i < states.size(); ++i) {
+        QTest::keyClick(table, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(model->rows(), states[i]);
+    }
+    // The design follows.
+    QCOMPARE(m_window->resultModel()->rowCount(), int(opened.size()) - 1);
+}
+
+void TestSewerDesignWindow::deletingRowsAsksFirst_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("删除") << true;
+    QTest::newRow("取消") << false;
+}
+
+void TestSewerDesignWindow::deletingRowsAsksFirst()
+{
+    QFETCH(bool, confirmed);
+    openExample();
+    TSewerNetworkModel *model = m_window->networkModel();
+    QTableView *table = m_window->networkTable();
+    table->selectionModel()->select(model->index(1, 0), QItemSelectionModel::ClearAndSelect);
+    table->selectionModel()->select(model->index(3, 2), QItemSelectionModel::Select);
+    m_confirmDeletion = confirmed;
+    m_window->ButtonDeleteRowClick();
+    QCOMPARE(m_questions, QStringList{QStringLiteral("删除第2、4行？（可按Ctrl+Z撤销）")});
+    QCOMPARE(model->rowCount(), confirmed ? 8 : 10);
+}
+
+void TestSewerDesignWindow::typingAfterAddRowFillsTheNewRow()
+{
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    auto *add = m_window->findChild<QPushButton *>(QStringLiteral("ButtonAddRow"));
+    QVERIFY(add);
+    add->setFocus();
+    QTest::mouseClick(add, Qt::LeftButton);
+    const int row = m_window->networkModel()->rowCount() - 1;
+    QCOMPARE(row, 5);
+    // Each key goes where the keyboard is, as typing does.
+    QCOMPARE(QApplication::focusWidget(), m_window->networkTable());
+    for (const char key : {'Y', '9'})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_window->networkModel()->rows()[row][0], QStringLiteral("Y9"));
+}
+
+void TestSewerDesignWindow::beyondTheSeriesShownWhy()
+{
+    // 900 hm² into one pipe: no pipe of the series carries it.
+    const QStringList cells{"D1", "J1", "J2", "100", "900", "0.9", "50", "49.9"};
+    for (int c = 0; c < 8; ++c)
+        type(0, c, cells[c]);
+    QVERIFY(m_window->design());
+    QCOMPARE(m_window->design()->segmentsExceedingSeries(), QStringList{QStringLiteral("D1")});
+    QVERIFY(m_window->statusLabel()->text().contains(QStringLiteral("管段D1超出管径系列：需双管、箱涵或调整管网")));
+    QVERIFY(m_window->resultModel()->rowCells(0).back().contains(QStringLiteral("超出管径系列：需双管、箱涵或调整管网")));
+    QCOMPARE(m_window->resultModel()->rowCells(0)[17], QString());
+    const QString swmm = saveThrough([this] { m_window->ButtonSaveSwmmClick(); }, QStringLiteral("大.inp"));
+    QVERIFY(!QFile::exists(swmm));
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY(m_errors.front().contains(QStringLiteral("不能生成SWMM文件")));
+}
+
+void TestSewerDesignWindow::longPathProfileReadable()
+{
+    // 20 segments of 60 m along a gently falling street.
+    QString text = QStringLiteral("管段,起点,终点,管长(m),汇水面积(hm2),径流系数,起点地面标高(m),终点地面标高(m)\n");
+    for (int i = 1; i <= 20; ++i) {
+        text += QStringLiteral("Y%1,J%1,J%2,60,0.4,0.6,%3,%4\n")
+                    .arg(i)
+                    .arg(i + 1)
+                    .arg(50 - 0.06 * (i - 1), 0, 'f', 2)
+                    .arg(50 - 0.06 * i, 0, 'f', 2);
+    }
+    const QString path = m_folder->filePath(QStringLiteral("长管线.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    file.close();
+    m_window->openNetworkFile(path);
+    m_window->tabs()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    TSewerProfileView *view = m_window->profileView();
+    QCOMPARE(view->groundSeries()->count(), 21);
+
+    // Every manhole has its invert and depth; none of the labels shown overlap.
+    const QStringList all = view->labelTexts();
+    QCOMPARE(all.filter(QRegularExpression(QStringLiteral("^底\\d+\\.\\d{3}\n深\\d+\\.\\d{3}$"))).size(), 21);
+    const auto shownBoxes = [view, all] {
+        QList<QRectF> boxes;
+        for (QGraphicsItem *item : view->chart()->childItems()) {
+            auto *label = dynamic_cast<QGraphicsSimpleTextItem *>(item);
+            if (label && label->isVisible() && all.contains(label->text()))
+                boxes.append(label->sceneBoundingRect());
+        }
+        return boxes;
+    };
+    const auto noOverlap = [](const QList<QRectF> &boxes) {
+        for (qsizetype i = 0; i < boxes.size(); ++i) {
+            for (qsizetype j = i + 1; j < boxes.size(); ++j) {
+                if (boxes[i].intersects(boxes[j]))
+                    return false;
+            }
+        }
+        return true;
+    };
+    QVERIFY(noOverlap(shownBoxes()));
+    const qsizetype wholePath = view->shownLabelTexts().size();
+    QVERIFY(view->shownLabelTexts().contains(QStringLiteral("J1\n50.000")));
+
+    // Zoomed to the first 240 m, every label there is shown.
+    view->showStretch(0, 240);
+    QCOMPARE(view->shownStretch(), std::make_pair(0.0, 240.0));
+    QVERIFY(noOverlap(shownBoxes()));
+    for (int i = 1; i <= 4; ++i)
+        QVERIFY(view->shownLabelTexts().contains(QStringLiteral("J%1\n%2").arg(i).arg(50 - 0.06 * (i - 1), 0, 'f', 3)));
+    QVERIFY(!view->shownLabelTexts().contains(QStringLiteral("J21\n48.800")));
+    // Scrolled by a drag to the end, then back to the whole path.
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(600, 200));
+    QMouseEvent move(QEvent::MouseMove, QPointF(100, 200), view->viewport()->mapToGlobal(QPointF(100, 200)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(100, 200));
+    QVERIFY(view->shownStretch().first > 0);
+    QCOMPARE(view->shownStretch().second - view->shownStretch().first, 240.0);
+    view->showWholePath();
+    QCOMPARE(view->shownLabelTexts().size(), wholePath);
+}
+
+void TestSewerDesignWindow::openingExplainsInChinese_data()
+{
+    QTest::addColumn<QString>("name"); // empty: the folder itself
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a missing file") << QStringLiteral("没有的.csv") << QStringLiteral("打不开：文件或文件夹不存在");
+    QTest::newRow("a folder") << QString() << QStringLiteral("不是普通文件，不能作为管网文件打开。");
+}
+
+void TestSewerDesignWindow::openingExplainsInChinese()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    const QString path = name.isEmpty() ? m_folder->path() : m_folder->filePath(name);
+    m_window->files().setOpenFileHook([path](QWidget *, const QString &, const QString &, const QString &) { return path; });
+    m_window->ButtonOpenClick();
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.front().endsWith(reason), qPrintable(m_errors.front()));
 }
 
 QTEST_MAIN(TestSewerDesignWindow)
