@@ -129,6 +129,7 @@ void EvaluateIntervalVariables(TCalculationContext &context)
     // The catalogue record stays as it is; the values go to the scratch copy.
     TFormulaObject &scratch = context.ScratchFormula;
     CopyFormulaDefinition(source, scratch);
+    context.WrittenFormula = &source;
     context.CurrentFormula = &scratch;
     context.Outcome.route = TCalculationRoute::IntervalParameters;
 

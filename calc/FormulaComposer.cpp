@@ -4,6 +4,8 @@
 #include "ImplicitProducts.h"
 #include "TrimText.h"
 
+#include <algorithm>
+
 namespace {
 
 // Only the exact text "0" counts as zero: "0.0" keeps the full form.
@@ -131,6 +133,25 @@ QString DenominatorBase(const TFormulaObject &formula)
     if (TrimText(formula.a1) == QLatin1String("@") || !(formula.Formula_Type & (StyleOne | StyleTwo)))
         return {};
     return QLatin1String("(t") + SignedB(formula.b) + QLatin1Char(')');
+}
+
+TFormulaObject WithBracketedExpressions(const TFormulaObject &formula)
+{
+    TFormulaObject bracketed = formula;
+    if (TrimText(formula.a1) == QLatin1String("@"))
+        return bracketed;
+    for (QString *text : {&bracketed.a1, &bracketed.c, &bracketed.a1c, &bracketed.n}) {
+        const QString trimmed = text->trimmed();
+        const bool variable = trimmed.contains(QLatin1Char('P'), Qt::CaseInsensitive)
+            || trimmed.contains(QLatin1Char('T'), Qt::CaseInsensitive);
+        const bool compound = std::any_of(trimmed.begin() + std::min<qsizetype>(1, trimmed.size()), trimmed.end(), [](QChar c) {
+            return c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('*') || c == QLatin1Char('/')
+                || c == QLatin1Char('^') || c == QLatin1Char(' ');
+        });
+        if (variable && compound)
+            *text = QLatin1Char('(') + trimmed + QLatin1Char(')');
+    }
+    return bracketed;
 }
 
 QString LogarithmFactor(const TFormulaObject &formula)

@@ -36,6 +36,10 @@ QString DenominatorBase(const TFormulaObject &formula);
 // two; empty when the formula has no such term. Without a logarithm bit the
 // logarithm is "?", which no calculation reads.
 QString LogarithmFactor(const TFormulaObject &formula);
+// The formula with each parameter that is an expression in P or t (other
+// than b, which follows "t+") in brackets, so that its one-line display reads
+// as it is meant: (0.7+0.01P) as an exponent, (2000+100lnP) as a factor.
+TFormulaObject WithBracketedExpressions(const TFormulaObject &formula);
 // Composes and stores the display formula and the calculation expression in
 // the record, as every calculation does right before substituting P and t.
 TComposedFormula ComposeFormulaInto(TFormulaObject &formula);

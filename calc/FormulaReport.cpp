@@ -181,5 +181,14 @@ void ComposeAndCalculate(TCalculationContext &context)
 {
     context.Outcome.composed = ComposeFormulaInto(*context.CurrentFormula);
     context.Outcome.formula = *context.CurrentFormula;
+    if (context.WrittenFormula) {
+        // The formula panel, its picture and the captions of tables over
+        // many P and t show the formula as written: its parameters at this P
+        // and t beside a symbolic lgP would be right for one P only. The
+        // report lists the values used.
+        const TComposedFormula written = ComposeFormula(WithBracketedExpressions(*context.WrittenFormula));
+        context.Outcome.composed = written;
+        context.Outcome.formula->A_显示公式 = written.display;
+    }
     CalculateByFormula(context);
 }

@@ -140,7 +140,11 @@ void TestConditionProcedures::intervalVariablesAreEvaluatedIntoScratch()
                                                  "其中：\r\n");
     QVERIFY2(fixture.context.CalcReport.startsWith(expectedStart), qPrintable(fixture.context.CalcReport));
     QVERIFY(fixture.context.Outcome.composed);
-    QCOMPARE(fixture.context.Outcome.composed->top, QStringLiteral("2069.31476"));
+    // The panel shows the formula as written, right for every P and t; the
+    // report above lists the values used.
+    QCOMPARE(fixture.context.Outcome.composed->top, QStringLiteral("(2000+100LNP)"));
+    QCOMPARE(fixture.context.Outcome.composed->bottom1, QStringLiteral("(t+8+0.01*T)"));
+    QCOMPARE(fixture.context.Outcome.formula->A_显示公式, QStringLiteral("q=(2000+100LNP)/(t+8+0.01*T)^0.711 (L/s.ha)"));
     QVERIFY(!fixture.context.Outcome.panelMessage);
 }
 

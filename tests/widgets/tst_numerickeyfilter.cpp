@@ -1,0 +1,45 @@
+// The input boxes' key filter: typed keys that could change a number's value
+// reach the box for the recalculation to check; they are never dropped.
+
+#include "NumericKeyFilter.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+class TestNumericKeyFilter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void typedText_data();
+    void typedText();
+};
+
+void TestNumericKeyFilter::typedText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("boxText");
+
+    QTest::newRow("decimal point") << "2.5" << "2.5";
+    QTest::newRow("comma is kept, not dropped into 25") << "2,5" << "2,5";
+    QTest::newRow("full-width comma") << "2，5" << "2，5";
+    QTest::newRow("ideographic full stop") << "2。5" << "2。5";
+    QTest::newRow("minus sign") << "-2" << "-2";
+    QTest::newRow("exponent") << "1e5" << "1e5";
+    QTest::newRow("other letters are dropped") << "2a5" << "25";
+    QTest::newRow("blank is kept, not joining 2 and 5") << "2 5" << "2 5";
+}
+
+void TestNumericKeyFilter::typedText()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, boxText);
+    QLineEdit box;
+    box.installEventFilter(new TNumericKeyFilter(&box));
+    box.show();
+    QTest::keyClicks(&box, typed);
+    QCOMPARE(box.text(), boxText);
+}
+
+QTEST_MAIN(TestNumericKeyFilter)
+#include "tst_numerickeyfilter.moc"
