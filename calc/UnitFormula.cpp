@@ -209,18 +209,23 @@ private:
         }
     }
 
-    double signedPower()
+    // Any number of signs, then what inner reads: a power after + - * /,
+    // an operand after ^ g lg ln.
+    double withSigns(double (Reader::*inner)())
     {
         skipBlanks();
         if (peek() == u'-' || peek() == u'+') {
             const bool negative = peek() == u'-';
             enter(m_position++);
-            const double value = signedPower();
+            const double value = withSigns(inner);
             --m_depth;
             return negative ? -value : value;
         }
-        return power();
+        return (this->*inner)();
     }
+
+    double signedPower() { return withSigns(&Reader::power); }
+    double signedOperand() { return withSigns(&Reader::operand); }
 
     double power()
     {
@@ -237,20 +242,6 @@ private:
             ++m_position;
             value = apply(op, value, signedOperand());
         }
-    }
-
-    // What may follow ^ or g, or lg and ln: an operand with any signs.
-    double signedOperand()
-    {
-        skipBlanks();
-        if (peek() == u'-' || peek() == u'+') {
-            const bool negative = peek() == u'-';
-            enter(m_position++);
-            const double value = signedOperand();
-            --m_depth;
-            return negative ? -value : value;
-        }
-        return operand();
     }
 
     double operand()

@@ -61,8 +61,26 @@ struct ReportFixture : ProcedureFixture
         return context.CalcReport;
     }
 
+    // Calculates a formula of the given code and parameters (a1, c, a1c, b,
+    // n) and gives the error message, "(no error)" if none.
+    QString CalculateFormula(int type, const QStringList &parameters)
+    {
+        formula.Formula_Type = type;
+        formula.a1 = parameters[0];
+        formula.c = parameters[1];
+        formula.a1c = parameters[2];
+        formula.b = parameters[3];
+        formula.n = parameters[4];
+        context.CurrentFormula = &formula;
+        ComposeFormulaInto(formula);
+        context.CalcReport = QStringLiteral("计算过程：\r\n");
+        return ErrorMessageOf([&] { CalculateByFormula(context); });
+    }
+
     TFormulaObject formula;
 };
+
+static const QStringList Beijing{"2011", "0.811", "", "8", "0.711"};
 
 void TestFormulaReport::workedExample()
 {
@@ -245,16 +263,7 @@ void TestFormulaReport::evaluationFailureKeepsEarlierLines()
     QFETCH(QString, message);
     ReportFixture fixture;
     fixture.Input(p, 10, 1, 500, 0.65);
-    TFormulaObject &formula = fixture.formula;
-    formula.Formula_Type = 4369;
-    formula.a1 = QStringLiteral("2011");
-    formula.c = QStringLiteral("0.811");
-    formula.b = QStringLiteral("8");
-    formula.n = QStringLiteral("0.711");
-    fixture.context.CurrentFormula = &formula;
-    ComposeFormulaInto(formula);
-    fixture.context.CalcReport = QStringLiteral("计算过程：\r\n");
-    QCOMPARE(ErrorMessageOf([&] { CalculateByFormula(fixture.context); }), message);
+    QCOMPARE(fixture.CalculateFormula(4369, Beijing), message);
     QCOMPARE(fixture.context.CalcReport, QStringLiteral("计算过程：\r\n"));
 }
 
@@ -268,7 +277,7 @@ void TestFormulaReport::refusesUnusableIntensity_data()
     QTest::addColumn<double>("t");
     QTest::addColumn<QString>("message");
 
-    const QStringList beijing{"2011", "0.811", "", "8", "0.711"};
+    const QStringList &beijing = Beijing;
     QTest::newRow("style one with 1+C·lgP below zero")
         << beijing << 4369 << 0.05 << 10.0 << "重现期P=0.05年低于公式的适用范围（1+C·lgP=-0.05514，不大于0），无法计算";
     QTest::newRow("style one with C=0.7 at P=0.03")
@@ -309,17 +318,7 @@ void TestFormulaReport::refusesUnusableIntensity()
     QFETCH(QString, message);
     ReportFixture fixture;
     fixture.Input(p, t, 1, 500, 0.65);
-    TFormulaObject &formula = fixture.formula;
-    formula.Formula_Type = type;
-    formula.a1 = parameters[0];
-    formula.c = parameters[1];
-    formula.a1c = parameters[2];
-    formula.b = parameters[3];
-    formula.n = parameters[4];
-    fixture.context.CurrentFormula = &formula;
-    ComposeFormulaInto(formula);
-    fixture.context.CalcReport = QStringLiteral("计算过程：\r\n");
-    QCOMPARE(ErrorMessageOf([&] { CalculateByFormula(fixture.context); }), message);
+    QCOMPARE(fixture.CalculateFormula(type, parameters), message);
     QVERIFY(!fixture.context.Outcome.numbers);
 }
 
@@ -340,16 +339,7 @@ void TestFormulaReport::smallInputsAreReadNumbers()
     QFETCH(QString, qLine);
     ReportFixture fixture;
     fixture.Input(2, t, 1, 500, 0.65);
-    TFormulaObject &formula = fixture.formula;
-    formula.Formula_Type = 4369;
-    formula.a1 = QStringLiteral("2011");
-    formula.c = QStringLiteral("0.811");
-    formula.b = QStringLiteral("8");
-    formula.n = QStringLiteral("0.711");
-    fixture.context.CurrentFormula = &formula;
-    ComposeFormulaInto(formula);
-    fixture.context.CalcReport = QStringLiteral("计算过程：\r\n");
-    const QString message = ErrorMessageOf([&] { CalculateByFormula(fixture.context); });
+    const QString message = fixture.CalculateFormula(4369, Beijing);
     QVERIFY2(message == QLatin1String("(no error)"), qPrintable(message));
     QVERIFY2(fixture.context.CalcReport.split(QStringLiteral("\r\n")).contains(qLine), qPrintable(fixture.context.CalcReport));
 }

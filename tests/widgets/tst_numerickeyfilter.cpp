@@ -3,6 +3,7 @@
 
 #include "NumericKeyFilter.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -37,7 +38,15 @@ void TestNumericKeyFilter::typedText()
     QLineEdit box;
     box.installEventFilter(new TNumericKeyFilter(&box));
     box.show();
-    QTest::keyClicks(&box, typed);
+    // Typed one key at a time, as a keyboard or an input method sends it
+    // (QTest's key clicks take Latin-1 only).
+    for (const QChar ch : std::as_const(typed)) {
+        const int key = ch.unicode() < 128 ? ch.toUpper().unicode() : int(Qt::Key_unknown);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(&box, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(&box, &release);
+    }
     QCOMPARE(box.text(), boxText);
 }
 
