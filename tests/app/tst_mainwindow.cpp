@@ -422,7 +422,8 @@ void TestMainWindow::keyFilterLetsNumbersThrough_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::newRow("digits and a point") << u"1.5"_s << u"1.5"_s;
-    QTest::newRow("letters, sign and comma are dropped") << u"a-1,e2"_s << u"12"_s;
+    QTest::newRow("letters are dropped; sign, comma and exponent reach the box to be checked") << u"a-1,e2"_s << u"-1,e2"_s;
+    QTest::newRow("a comma is never dropped into 25") << u"2,5"_s << u"2,5"_s;
 }
 
 void TestMainWindow::keyFilterLetsNumbersThrough()
