@@ -4,6 +4,7 @@
 
 #include "FormulaPanel.h"
 #include "FormulaPicture.h"
+#include "MessageBoxes.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -77,6 +78,16 @@ QString TFormStormCalc::pictureFileName(const QString &chosen, int type)
 
 void TFormStormCalc::BMP1Click(PictureType type)
 {
+    // The picture is what the formula bar shows. A bar that shows a message
+    // (no formula applies, a looked-up q, no city) has no formula to draw,
+    // and the labels behind it still hold an earlier formula.
+    if (PanelFormula->isMessageState()) {
+        const QString caption = PanelFormula->caption().trimmed();
+        MessageBoxes::showNotice(this, caption.isEmpty()
+                                           ? QStringLiteral("公式栏没有显示公式，没有可保存的公式图片。")
+                                           : QStringLiteral("公式栏显示的是“%1”，不是公式，没有可保存的公式图片。").arg(caption));
+        return;
+    }
     const int tag = int(type);
     const QString suggested = safeFileName(QStringLiteral("暴雨强度公式(%1-%2-%3)")
                                                .arg(m_session.loadedCity().province, m_session.loadedCity().city,
@@ -86,7 +97,6 @@ void TFormStormCalc::BMP1Click(PictureType type)
     if (chosen.fileName.trimmed().isEmpty() || chosen.type < 1 || chosen.type > 3)
         return;
     const QString fileName = pictureFileName(chosen.fileName, chosen.type);
-    // What the panel holds, also in its message state.
     if (!RenderFormulaPicture(PanelFormula->pieces(), fileName))
         return;
     m_pictureFolder = QFileInfo(fileName).absolutePath();

@@ -47,6 +47,9 @@ struct TCalculationContext
     // The formula shown and calculated: a record of FormulaList, the scratch
     // record, or none. It stays set after the calculation.
     TFormulaObject *CurrentFormula = nullptr;
+    // The formula as written when CurrentFormula holds its parameters
+    // evaluated at this P and t; none otherwise.
+    const TFormulaObject *WrittenFormula = nullptr;
     TInputData InputData;
     // Lines end with CR LF.
     QString CalcReport;

@@ -2,6 +2,7 @@
 
 #include "FormulaReport.h"
 #include "FormulaType.h"
+#include "ImplicitProducts.h"
 #include "OmbrolexError.h"
 #include "NumberFormat.h"
 #include "TrimText.h"
@@ -98,29 +99,6 @@ bool MentionsPeriodOrDuration(const TFormulaObject &formula)
     return false;
 }
 
-// A number written against P or t multiplies it, as in the published
-// b = 12.8P^0.231; substituted as it stands, "12.8P" would become the
-// number 12.82 without a word.
-QString WithImplicitProducts(const QString &expression)
-{
-    const auto isVariable = [](QChar c) { return c == QLatin1Char('P') || c == QLatin1Char('T'); };
-    const auto isNumberPart = [](QChar c) { return c.isDigit() || c == QLatin1Char('.'); };
-    QString result;
-    result.reserve(expression.size() + 4);
-    for (qsizetype i = 0; i < expression.size(); ++i) {
-        const QChar c = expression[i];
-        if (i > 0) {
-            const QChar before = expression[i - 1];
-            const bool after = isVariable(before) && (isNumberPart(c) || c == QLatin1Char('(') || isVariable(c));
-            const bool ahead = isVariable(c) && (isNumberPart(before) || before == QLatin1Char(')'));
-            if (after || ahead)
-                result += QLatin1Char('*');
-        }
-        result += c;
-    }
-    return result;
-}
-
 } // namespace
 
 void MatchFormulaConditions(TCalculationContext &context)
@@ -151,6 +129,7 @@ void EvaluateIntervalVariables(TCalculationContext &context)
     // The catalogue record stays as it is; the values go to the scratch copy.
     TFormulaObject &scratch = context.ScratchFormula;
     CopyFormulaDefinition(source, scratch);
+    context.WrittenFormula = &source;
     context.CurrentFormula = &scratch;
     context.Outcome.route = TCalculationRoute::IntervalParameters;
 
@@ -179,11 +158,7 @@ void EvaluateIntervalVariables(TCalculationContext &context)
 
 double EvaluateParameterAt(const QString &parameter, double period, double duration)
 {
-    QString expression = parameter.toUpper();
-    // "LG" and "LN" follow a coefficient and so become a product.
-    expression.replace(QLatin1String("LN"), QLatin1String("*eg"), Qt::CaseInsensitive);
-    expression.replace(QLatin1String("LG"), QLatin1String("*10g"), Qt::CaseInsensitive);
-    expression = WithImplicitProducts(expression);
+    QString expression = WithImplicitProducts(parameter.toUpper());
     expression.replace(QLatin1Char('P'), FormatShortGeneral(period), Qt::CaseInsensitive);
     expression.replace(QLatin1Char('T'), FormatShortGeneral(duration), Qt::CaseInsensitive);
 
@@ -196,12 +171,8 @@ double EvaluateParameterAt(const QString &parameter, double period, double durat
 
 QString ParameterProblem(const QString &parameter)
 {
-    // A sign in front (b = -2) is read by the formula as "t-2"; the
-    // evaluator itself takes no leading sign.
-    const QString trimmed = parameter.trimmed();
-    const bool signed_ = trimmed.startsWith(QLatin1Char('-')) || trimmed.startsWith(QLatin1Char('+'));
     try {
-        EvaluateParameterAt(signed_ ? QLatin1Char('0') + trimmed : trimmed, 2, 10);
+        EvaluateParameterAt(parameter.trimmed(), 2, 10);
     } catch (const OmbrolexError &error) {
         return error.message();
     }

@@ -1,7 +1,10 @@
 #include "FormulaComposer.h"
 
 #include "FormulaType.h"
+#include "ImplicitProducts.h"
 #include "TrimText.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -21,46 +24,9 @@ QString SignedB(const QString &b)
     return QLatin1Char('+') + b;
 }
 
-bool IsDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-// Each step below builds a new text in one pass: inserting or replacing in
-// place moves the rest of the text each time, which a formula of a million
-// characters turns into minutes.
-
-// A coefficient written right before a bracket multiplies it: 2011(1+…)
-// becomes 2011*(1+…).
-void InsertProductBeforeBrackets(QString &expression)
-{
-    QString result;
-    result.reserve(expression.size() + expression.size() / 8);
-    for (qsizetype i = 0; i < expression.size(); ++i) {
-        if (i > 0 && expression[i] == QLatin1Char('(') && IsDigit(expression[i - 1]))
-            result += QLatin1Char('*');
-        result += expression[i];
-    }
-    expression = std::move(result);
-}
-
-// Every "p" or "P" becomes "*p".
-void MarkProducts(QString &expression)
-{
-    QString result;
-    result.reserve(expression.size() + expression.size() / 8);
-    for (const QChar c : std::as_const(expression)) {
-        if (c == QLatin1Char('p') || c == QLatin1Char('P'))
-            result += QLatin1String("*p");
-        else
-            result += c;
-    }
-    expression = std::move(result);
-}
-
-// "lg*p" (after every P became "*p") becomes the evaluator's logarithm. A
-// coefficient directly before it, as in a free-form 0.811lgP, multiplies it;
-// without the "*" the coefficient would be left over and silently ignored.
+// "lgP" (or "lnP") as the evaluator's logarithm operator in brackets. A
+// logarithm written otherwise - lg(P-0.12), lg P - is left to the
+// evaluator's lg and ln, which give the same values.
 void ReplaceLogarithm(QString &expression, QLatin1String written, const QString &evaluated)
 {
     if (!expression.contains(written, Qt::CaseInsensitive))
@@ -70,8 +36,6 @@ void ReplaceLogarithm(QString &expression, QLatin1String written, const QString 
     const QStringView text(expression);
     for (qsizetype i = 0; i < text.size();) {
         if (text.sliced(i).startsWith(written, Qt::CaseInsensitive)) {
-            if (!result.isEmpty() && IsDigit(result.back()))
-                result += QLatin1Char('*');
             result += evaluated;
             i += written.size();
         } else {
@@ -83,12 +47,11 @@ void ReplaceLogarithm(QString &expression, QLatin1String written, const QString 
 
 void PostProcess(QString &expression)
 {
-    // The order matters: the brackets written for lg and ln below must not
-    // receive a "*" from the first step.
-    InsertProductBeforeBrackets(expression);
-    MarkProducts(expression);
-    ReplaceLogarithm(expression, QLatin1String("lg*p"), QStringLiteral("(10gP)"));
-    ReplaceLogarithm(expression, QLatin1String("ln*p"), QStringLiteral("(egP)"));
+    // A coefficient against a bracket, P, t or a logarithm multiplies it
+    // (2011(1+…), 0.811lgP), as the parameter expressions are read.
+    expression = WithImplicitProducts(expression);
+    ReplaceLogarithm(expression, QLatin1String("lgp"), QStringLiteral("(10gP)"));
+    ReplaceLogarithm(expression, QLatin1String("lnp"), QStringLiteral("(egP)"));
 }
 
 } // namespace
@@ -170,6 +133,44 @@ QString DenominatorBase(const TFormulaObject &formula)
     if (TrimText(formula.a1) == QLatin1String("@") || !(formula.Formula_Type & (StyleOne | StyleTwo)))
         return {};
     return QLatin1String("(t") + SignedB(formula.b) + QLatin1Char(')');
+}
+
+TFormulaObject WithBracketedExpressions(const TFormulaObject &formula)
+{
+    TFormulaObject bracketed = formula;
+    if (TrimText(formula.a1) == QLatin1String("@"))
+        return bracketed;
+    for (QString *text : {&bracketed.a1, &bracketed.c, &bracketed.a1c, &bracketed.n}) {
+        const QString trimmed = text->trimmed();
+        const bool variable = trimmed.contains(QLatin1Char('P'), Qt::CaseInsensitive)
+            || trimmed.contains(QLatin1Char('T'), Qt::CaseInsensitive);
+        const bool compound = std::any_of(trimmed.begin() + std::min<qsizetype>(1, trimmed.size()), trimmed.end(), [](QChar c) {
+            return c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('*') || c == QLatin1Char('/')
+                || c == QLatin1Char('^') || c == QLatin1Char(' ');
+        });
+        if (variable && compound)
+            *text = QLatin1Char('(') + trimmed + QLatin1Char(')');
+    }
+    return bracketed;
+}
+
+QString LogarithmFactor(const TFormulaObject &formula)
+{
+    using namespace FormulaType;
+    const int code = formula.Formula_Type;
+    if (TrimText(formula.a1) == QLatin1String("@"))
+        return {};
+    const QString logarithm = code & LogarithmLg ? QStringLiteral("lg")
+        : code & LogarithmLn                     ? QStringLiteral("ln")
+                                                 : QStringLiteral("?");
+    if (code & StyleTwo)
+        return IsZeroText(formula.a1c) ? QString()
+                                       : QLatin1Char('(') + formula.a1 + QLatin1String(")+(") + formula.a1c
+                + QLatin1String(")*") + logarithm + QLatin1Char('P');
+    if (code & StyleOne)
+        return IsZeroText(formula.c) ? QString()
+                                     : QLatin1String("1+(") + formula.c + QLatin1String(")*") + logarithm + QLatin1Char('P');
+    return {};
 }
 
 TComposedFormula ComposeFormulaInto(TFormulaObject &formula)

@@ -31,6 +31,15 @@ TComposedFormula ComposeFormula(const TFormulaObject &formula);
 // "(t+8)" or "(t-2)", with t still in it; empty for the free form and for a
 // code of neither style, whose denominators are not of this shape.
 QString DenominatorBase(const TFormulaObject &formula);
+// The numerator's factor that holds lg P or ln P, as a calculation expression
+// with P still in it: "1+(C)*lgP" for style one, "(A1)+(A1C)*lgP" for style
+// two; empty when the formula has no such term. Without a logarithm bit the
+// logarithm is "?", which no calculation reads.
+QString LogarithmFactor(const TFormulaObject &formula);
+// The formula with each parameter that is an expression in P or t (other
+// than b, which follows "t+") in brackets, so that its one-line display reads
+// as it is meant: (0.7+0.01P) as an exponent, (2000+100lnP) as a factor.
+TFormulaObject WithBracketedExpressions(const TFormulaObject &formula);
 // Composes and stores the display formula and the calculation expression in
 // the record, as every calculation does right before substituting P and t.
 TComposedFormula ComposeFormulaInto(TFormulaObject &formula);

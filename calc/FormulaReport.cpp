@@ -1,7 +1,9 @@
 #include "FormulaReport.h"
 
 #include "ArithmeticFault.h"
+#include "FormulaComposer.h"
 #include "FormulaType.h"
+#include "ImplicitProducts.h"
 #include "OmbrolexError.h"
 #include "NumberFormat.h"
 #include "TrimText.h"
@@ -37,6 +39,44 @@ void RefuseNonPositiveDenominator(const TFormulaObject &formula, const TInputDat
     if (!(value > 0))
         throw OmbrolexError(QStringLiteral("公式在P=%1、t=%2时分母(t+b)不大于0，无法计算")
                                 .arg(FormatGeneral(input.A_重现期), FormatGeneral(input.A_降雨历时)));
+}
+
+// A published formula holds only above some P: below it 1 + C·lgP (or
+// A1 + A1C·lgP) falls to zero or below and q would come out negative. A
+// code without a logarithm bit leaves the term unreadable; it is refused
+// rather than read as a plain product with P.
+void RefuseNonPositiveNumerator(const TFormulaObject &formula, const TInputData &input)
+{
+    const QString factor = LogarithmFactor(formula);
+    if (factor.isEmpty())
+        return;
+    if (factor.contains(QLatin1Char('?')))
+        throw OmbrolexError(QStringLiteral("公式类型代码%1没有指定对数lg或ln，无法计算").arg(formula.Formula_Type));
+    double value = 0;
+    try {
+        value = TFormula().Calc(WithInputs(WithImplicitProducts(factor), input));
+    } catch (const OmbrolexError &) {
+        return;
+    }
+    const bool styleTwo = formula.Formula_Type & FormulaType::StyleTwo;
+    const QString written = (styleTwo ? QStringLiteral("A1+A1C·%1P") : QStringLiteral("1+C·%1P"))
+                                .arg(formula.Formula_Type & FormulaType::LogarithmLg ? QStringLiteral("lg") : QStringLiteral("ln"));
+    if (!(value > 0))
+        throw OmbrolexError(QStringLiteral("重现期P=%1年低于公式的适用范围（%2=%3，不大于0），无法计算")
+                                .arg(FormatGeneral(input.A_重现期), written, FormatFiveDecimals(value)));
+}
+
+// What any form gives must be a usable intensity: above zero, and large
+// enough to show in the report's three decimals rather than as q = 0.
+void RefuseUnusableIntensity(double q, const TInputData &input)
+{
+    const QString where = QStringLiteral("公式在P=%1、t=%2时").arg(FormatGeneral(input.A_重现期), FormatGeneral(input.A_降雨历时));
+    if (!(q > 0))
+        throw OmbrolexError(where + QStringLiteral("暴雨强度q=%1不大于0，P或t超出公式的适用范围，无法计算").arg(FormatGeneral(q)));
+    if (RoundHalfUp(3, q) == 0)
+        throw OmbrolexError(where
+                            + QStringLiteral("暴雨强度q=%1(L/s.ha)小于0.0005，计算下溢，P、t或参数超出公式的适用范围，无法计算")
+                                  .arg(FormatGeneral(q)));
 }
 
 } // namespace
@@ -81,6 +121,7 @@ void CalculateByFormula(TCalculationContext &context)
     const TInputData &input = context.InputData;
     RefuseOutOfRangeInputs(input);
     RefuseNonPositiveDenominator(formula, input);
+    RefuseNonPositiveNumerator(formula, input);
     formula.A_计算公式 = WithInputs(formula.A_计算公式, input);
 
     const TFormula evaluator;
@@ -88,6 +129,7 @@ void CalculateByFormula(TCalculationContext &context)
     if (evaluator.dividedByZero())
         throw OmbrolexError(ZeroDenominatorText(input));
     const double q = FormulaType::ToLitresPerSecondHectare(value, formula.Formula_Type);
+    RefuseUnusableIntensity(q, input);
 
     QString &report = context.CalcReport;
     report += QStringLiteral("暴雨强度公式：") + ReportLineEnd;
@@ -139,5 +181,14 @@ void ComposeAndCalculate(TCalculationContext &context)
 {
     context.Outcome.composed = ComposeFormulaInto(*context.CurrentFormula);
     context.Outcome.formula = *context.CurrentFormula;
+    if (context.WrittenFormula) {
+        // The formula panel, its picture and the captions of tables over
+        // many P and t show the formula as written: its parameters at this P
+        // and t beside a symbolic lgP would be right for one P only. The
+        // report lists the values used.
+        const TComposedFormula written = ComposeFormula(WithBracketedExpressions(*context.WrittenFormula));
+        context.Outcome.composed = written;
+        context.Outcome.formula->A_显示公式 = written.display;
+    }
     CalculateByFormula(context);
 }

@@ -4,6 +4,7 @@
 #include "NumberFormat.h"
 #include "OmbrolexError.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -76,6 +77,243 @@ double Log2(double value)
 
 } // namespace
 
+// Reads the text by recursive descent and computes as it reads. Levels, from
+// the loosest: + and -; * and /; a sign; ^, ** and g; an operand (a number, a
+// constant, a bracket, or lg/ln applied to a signed operand). A sign binds
+// looser than a power (-2^2 is -4) and may stand after any operator or "(".
+class TFormula::Reader
+{
+public:
+    Reader(const QString &text, const QHash<QString, double> &constants, bool &dividedByZero)
+        : m_text(text)
+        , m_constants(constants)
+        , m_dividedByZero(dividedByZero)
+    {
+    }
+
+    double whole()
+    {
+        skipBlanks();
+        if (atEnd())
+            throw OmbrolexError(InvalidExpressionMessage);
+        const double value = sum();
+        skipBlanks();
+        if (!atEnd())
+            failAfterOperand();
+        return value;
+    }
+
+private:
+    // Deep enough for any formula, shallow enough for the stack of a
+    // sanitised build.
+    static constexpr int MaxDepth = 200;
+
+    [[noreturn]] void fail(const QString &reason, qsizetype position) const
+    {
+        throw OmbrolexError(PositionMessage(reason, m_text, position));
+    }
+
+    // Something stands after a complete operand where an operator belongs: a
+    // second operand ("28 06", "2(3)") lacks the operator between, anything
+    // else is not understood at all.
+    [[noreturn]] void failAfterOperand() const
+    {
+        const char16_t c = peek();
+        if (c == u')')
+            fail(UnopenedBracketMessage, m_position);
+        if (IsDigitOrPoint(c) || c == u'(' || startsLogarithm())
+            fail(MissingOperatorMessage, m_position);
+        qsizetype end = m_position;
+        while (end < m_text.size() && !IsOperator(m_text[end].unicode()) && !IsDigitOrPoint(m_text[end].unicode()))
+            ++end;
+        fail(m_constants.contains(m_text.sliced(m_position, end - m_position)) ? MissingOperatorMessage
+                                                                                : UnknownOperandMessage,
+             m_position);
+    }
+
+    bool startsLogarithm() const
+    {
+        const QChar first(peek());
+        const QChar second(peek(1));
+        return first.toLower() == QLatin1Char('l')
+            && (second.toLower() == QLatin1Char('g') || second.toLower() == QLatin1Char('n'));
+    }
+
+    bool atEnd() const { return m_position >= m_text.size(); }
+    char16_t peek(qsizetype ahead = 0) const
+    {
+        return m_position + ahead < m_text.size() ? m_text[m_position + ahead].unicode() : u'\0';
+    }
+    void skipBlanks()
+    {
+        while (!atEnd() && peek() == u' ')
+            ++m_position;
+    }
+
+    static bool IsDigitOrPoint(char16_t c) { return (c >= u'0' && c <= u'9') || c == u'.'; }
+    static bool IsOperator(char16_t c)
+    {
+        switch (c) {
+        case u'(':
+        case u')':
+        case u'*':
+        case u'+':
+        case u'-':
+        case u'/':
+        case u'^':
+        case u'g':
+        case u' ':
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // One level deeper for the bracket, sign or function at position.
+    void enter(qsizetype position)
+    {
+        if (++m_depth > MaxDepth)
+            fail(TooDeepMessage, position);
+    }
+
+    double apply(char16_t op, double left, double right)
+    {
+        if (op == u'/' && right == 0)
+            m_dividedByZero = true;
+        return ApplyOperator(op, left, right);
+    }
+
+    double sum()
+    {
+        double value = product();
+        while (true) {
+            skipBlanks();
+            const char16_t op = peek();
+            if (op != u'+' && op != u'-')
+                return value;
+            ++m_position;
+            value = apply(op, value, product());
+        }
+    }
+
+    double product()
+    {
+        double value = signedPower();
+        while (true) {
+            skipBlanks();
+            const char16_t op = peek();
+            if ((op != u'*' && op != u'/') || (op == u'*' && peek(1) == u'*'))
+                return value;
+            ++m_position;
+            value = apply(op, value, signedPower());
+        }
+    }
+
+    // Any number of signs, then what inner reads: a power after + - * /,
+    // an operand after ^ g lg ln.
+    double withSigns(double (Reader::*inner)())
+    {
+        skipBlanks();
+        if (peek() == u'-' || peek() == u'+') {
+            const bool negative = peek() == u'-';
+            enter(m_position++);
+            const double value = withSigns(inner);
+            --m_depth;
+            return negative ? -value : value;
+        }
+        return (this->*inner)();
+    }
+
+    double signedPower() { return withSigns(&Reader::power); }
+    double signedOperand() { return withSigns(&Reader::operand); }
+
+    double power()
+    {
+        double value = operand();
+        while (true) {
+            skipBlanks();
+            char16_t op = peek();
+            if (op == u'*' && peek(1) == u'*') {
+                op = u'^';
+                ++m_position;
+            } else if (op != u'^' && op != u'g') {
+                return value;
+            }
+            ++m_position;
+            value = apply(op, value, signedOperand());
+        }
+    }
+
+    double operand()
+    {
+        skipBlanks();
+        if (atEnd())
+            fail(MissingOperandMessage, m_position);
+        const qsizetype start = m_position;
+        const char16_t c = peek();
+        if (c == u'(') {
+            enter(m_position++);
+            const double value = sum();
+            --m_depth;
+            skipBlanks();
+            if (atEnd())
+                fail(UnclosedBracketMessage, start);
+            if (peek() != u')')
+                failAfterOperand();
+            ++m_position;
+            return value;
+        }
+        if (IsDigitOrPoint(c))
+            return number();
+        if (IsOperator(c))
+            fail(MissingOperandMessage, start);
+        if (startsLogarithm()) {
+            const bool common = QChar(peek(1)).toLower() == QLatin1Char('g');
+            enter(start);
+            m_position += 2;
+            const double base = common ? 10 : m_constants.value(QStringLiteral("e"));
+            const double argument = signedOperand();
+            --m_depth;
+            return ApplyOperator(u'g', base, argument);
+        }
+        while (!atEnd() && !IsOperator(peek()) && !IsDigitOrPoint(peek()))
+            ++m_position;
+        const auto constant = m_constants.constFind(m_text.sliced(start, m_position - start));
+        if (constant == m_constants.constEnd())
+            fail(UnknownOperandMessage, start);
+        return constant.value();
+    }
+
+    // Digits with an optional fraction and an optional exponent, its sign
+    // included: 1E-5 is how a small P or t is written into the text.
+    double number()
+    {
+        const qsizetype start = m_position;
+        while (!atEnd() && IsDigitOrPoint(peek()))
+            ++m_position;
+        if (peek() == u'e' || peek() == u'E') {
+            qsizetype digits = 1;
+            if (peek(1) == u'+' || peek(1) == u'-')
+                digits = 2;
+            if (peek(digits) >= u'0' && peek(digits) <= u'9') {
+                m_position += digits;
+                while (!atEnd() && peek() >= u'0' && peek() <= u'9')
+                    ++m_position;
+            }
+        }
+        const auto value = TryStrToFloat(QStringView(m_text).sliced(start, m_position - start));
+        if (!value)
+            fail(UnknownOperandMessage, start);
+        return *value;
+    }
+
+    const QString &m_text;
+    const QHash<QString, double> &m_constants;
+    bool &m_dividedByZero;
+    qsizetype m_position = 0;
+    int m_depth = 0;
+};
+
 TFormula::TFormula()
     : ConstValue(Constants())
 {
@@ -86,164 +324,21 @@ double TFormula::Calc(const QString &AFormulaStr) const
     m_dividedByZero = false;
     if (AFormulaStr.isEmpty())
         throw OmbrolexError(InvalidExpressionMessage);
-    Postfix list;
-    ToPostfix(list, AFormulaStr);
-    return EvaluatePostfix(list);
+    Reader reader(AFormulaStr, ConstValue, m_dividedByZero);
+    return reader.whole();
 }
 
-bool TFormula::IsOperandChar(char16_t c)
+QString TFormula::PositionMessage(const QString &reason, const QString &text, qsizetype position)
 {
-    switch (c) {
-    case u'(':
-    case u')':
-    case u'*':
-    case u'+':
-    case u'-':
-    case u'/':
-    case u'^':
-    case u'g':
-        return false;
-    default:
-        return true;
-    }
-}
-
-int TFormula::OperatorPriority(char16_t c)
-{
-    switch (c) {
-    case u'+':
-    case u'-':
-        return 1;
-    case u'*':
-    case u'/':
-        return 2;
-    case u'^':
-    case u'g':
-        return 3;
-    default:
-        return 0;
-    }
-}
-
-void TFormula::ToPostfix(Postfix &list, const QString &text)
-{
-    list.tokens.reserve(size_t(text.size()));
-    list.operands.reserve(text.size());
-    std::vector<char16_t> stack;
-    qsizetype operandStart = 0;
-
-    const auto flush = [&] {
-        const qsizetype length = list.operands.size() - operandStart;
-        if (length > 0)
-            list.tokens.push_back({0, operandStart, length});
-        operandStart = list.operands.size();
-    };
-    const auto appendOperator = [&](char16_t c) {
-        if (c == u'(') {
-            // An unclosed "(" goes to the list as an operand and fails there.
-            list.operands.append(QChar(c));
-            list.tokens.push_back({0, operandStart, 1});
-            operandStart = list.operands.size();
-        } else {
-            list.tokens.push_back({c, 0, 0});
-        }
-    };
-
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        // A blank does not end an operand: "1 000" is one number.
-        if (c == u' ')
-            continue;
-        if (IsOperandChar(c)) {
-            list.operands.append(ch);
-            continue;
-        }
-        flush();
-        if (c == u'(') {
-            stack.push_back(c);
-        } else if (c == u')') {
-            // An unmatched ")" only empties the stack.
-            while (!stack.empty()) {
-                const char16_t top = stack.back();
-                stack.pop_back();
-                if (top == u'(')
-                    break;
-                appendOperator(top);
-            }
-        } else if (stack.empty()) {
-            stack.push_back(c);
-        } else {
-            // Equal priority pops too: every operator is left-associative,
-            // so 2^3^2 is (2^3)^2.
-            while (true) {
-                const char16_t top = stack.back();
-                stack.pop_back();
-                if (OperatorPriority(c) > OperatorPriority(top)) {
-                    stack.push_back(top);
-                    stack.push_back(c);
-                    break;
-                }
-                appendOperator(top);
-                if (stack.empty()) {
-                    stack.push_back(c);
-                    break;
-                }
-            }
-        }
-    }
-    flush();
-    while (!stack.empty()) {
-        appendOperator(stack.back());
-        stack.pop_back();
-    }
-}
-
-double TFormula::EvaluatePostfix(const Postfix &list) const
-{
-    double result = 0;
-    if (list.tokens.size() == 1)
-        return TokenValue(list, list.tokens.front());
-
-    std::vector<double> values;
-    values.reserve(list.tokens.size());
-    const auto pop = [&values] {
-        if (values.empty())
-            throw OmbrolexError(UnbalancedMessage);
-        const double value = values.back();
-        values.pop_back();
-        return value;
-    };
-    for (const Token &token : list.tokens) {
-        if (token.op != 0) {
-            const double right = pop();
-            const double left = pop();
-            if (token.op == u'/' && right == 0)
-                m_dividedByZero = true;
-            result = ApplyOperator(token.op, left, right);
-            values.push_back(result);
-        } else {
-            values.push_back(TokenValue(list, token));
-        }
-    }
-    // Operands left over are ignored: "2(3+4)" is 7, "(3)(4)" is 0.
-    return result;
-}
-
-double TFormula::TokenValue(const Postfix &list, const Token &token) const
-{
-    if (token.op != 0) {
-        // A lone operator is the whole list: it is no operand either.
-        throw OmbrolexError(UnknownOperandMessage);
-    }
-    const QStringView text = QStringView(list.operands).sliced(token.start, token.length);
-    // Operands never hold a blank or a sign, so the standard conversion
-    // accepts exactly the plain decimal numbers here.
-    if (const auto value = TryStrToFloat(text))
-        return *value;
-    const auto constant = ConstValue.constFind(text.toString());
-    if (constant != ConstValue.constEnd())
-        return constant.value();
-    throw OmbrolexError(UnknownOperandMessage);
+    // A long expression is quoted around the place only.
+    constexpr qsizetype Reach = 30;
+    const qsizetype from = std::max<qsizetype>(0, position - Reach);
+    const qsizetype to = std::min<qsizetype>(text.size(), position + Reach);
+    const QString excerpt = (from > 0 ? QStringLiteral("…") : QString()) + text.sliced(from, to - from)
+        + (to < text.size() ? QStringLiteral("…") : QString());
+    if (position >= text.size())
+        return QStringLiteral("%1：“%2”在末尾").arg(reason, excerpt);
+    return QStringLiteral("%1：“%2”第%3个字符“%4”").arg(reason, excerpt, QString::number(position + 1), text[position]);
 }
 
 double TFormula::ApplyOperator(char16_t op, double left, double right)
@@ -271,6 +366,6 @@ double TFormula::ApplyOperator(char16_t op, double left, double right)
         return ArithmeticFault::Checked(numerator / denominator);
     }
     default:
-        throw OmbrolexError(UnbalancedMessage);
+        throw OmbrolexError(InvalidExpressionMessage);
     }
 }

@@ -1,26 +1,31 @@
 // TFormula: the one arithmetic engine of the program.
 //
-// Calc takes an expression as text (numbers, the constants "∏" and "e", the
-// operators + - * / ^ g and parentheses; P and t already replaced by their
-// values), converts it to postfix with an operator stack and evaluates the
-// postfix list with a value stack. Every operator is left-associative, "^"
-// and "g" included, and there is no unary sign; the expressions the formula
-// composer writes rely on exactly this behaviour, so it is kept as it is.
-// Any failure raises one OmbrolexError carrying the message text only.
+// Calc takes an expression as text - numbers (1E-5 included), the constants
+// "∏" and "e", the operators + - * / ^ (also written **) and g (x g y is the
+// logarithm of y to base x), the functions lg and ln, a sign before any
+// operand, and parentheses; P and t are already replaced by their values - and
+// returns its value. The binary operators of one level are left-associative,
+// "^" and "g" included, as the formula composer's expressions are written for.
+// A blank separates; it never joins two numbers, so "28 06" is refused rather
+// than read as 2806. Any failure raises one OmbrolexError carrying the message
+// text only; a text that cannot be read is refused with a message that names
+// the character where reading stopped.
 #pragma once
 
 #include <QHash>
 #include <QString>
-#include <QStringView>
-
-#include <vector>
 
 class TFormula
 {
 public:
     static inline const QString InvalidExpressionMessage = QStringLiteral("无效的表达式");
     static inline const QString UnknownOperandMessage = QStringLiteral("无法识别的数值!");
-    static inline const QString UnbalancedMessage = QStringLiteral("Unbalanced stack or queue operation");
+    // Reasons for a text that cannot be read; the message adds where.
+    static inline const QString MissingOperandMessage = QStringLiteral("缺少数值");
+    static inline const QString MissingOperatorMessage = QStringLiteral("两个数值之间缺少运算符");
+    static inline const QString UnclosedBracketMessage = QStringLiteral("括号没有闭合");
+    static inline const QString UnopenedBracketMessage = QStringLiteral("多余的右括号");
+    static inline const QString TooDeepMessage = QStringLiteral("括号或正负号嵌套过深");
 
     TFormula();
 
@@ -30,27 +35,11 @@ public:
     // compute asks here.
     bool dividedByZero() const { return m_dividedByZero; }
 
-private:
-    // An operator character, or an operand whose text is a slice of the
-    // operand buffer (blanks inside an operand are dropped, so operands are
-    // copied there rather than referred to in the expression).
-    struct Token
-    {
-        char16_t op = 0;
-        qsizetype start = 0;
-        qsizetype length = 0;
-    };
-    struct Postfix
-    {
-        std::vector<Token> tokens;
-        QString operands;
-    };
+    // "reason：“text”第n个字符“c”", the form of every reading error.
+    static QString PositionMessage(const QString &reason, const QString &text, qsizetype position);
 
-    static void ToPostfix(Postfix &list, const QString &text);
-    double EvaluatePostfix(const Postfix &list) const;
-    static bool IsOperandChar(char16_t c);
-    static int OperatorPriority(char16_t c);
-    double TokenValue(const Postfix &list, const Token &token) const;
+private:
+    class Reader;
     static double ApplyOperator(char16_t op, double left, double right);
 
     QHash<QString, double> ConstValue;

@@ -9,6 +9,28 @@ bool TNumericKeyFilter::eventFilter(QObject *watched, QEvent *event)
     return EditFlowKKeyPress(*static_cast<QKeyEvent *>(event));
 }
 
+bool TNumericKeyFilter::BelongsToNumber(QChar ch)
+{
+    // Dropped, a comma or blank would turn 2,5 into 25 and a sign or exponent
+    // letter -2 into 2 or 1e5 into 15 without a word. They reach the box, and the
+    // recalculation refuses what is not a number: a comma may be a decimal
+    // comma or a thousands separator, and no guess is safe.
+    switch (ch.unicode()) {
+    case u'.':
+    case u' ':
+    case u',':
+    case u'，':
+    case u'。':
+    case u'-':
+    case u'+':
+    case u'e':
+    case u'E':
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TNumericKeyFilter::EditFlowKKeyPress(const QKeyEvent &key)
 {
     const QString text = key.text();
@@ -29,7 +51,7 @@ bool TNumericKeyFilter::EditFlowKKeyPress(const QKeyEvent &key)
     if (text.isEmpty() || key.modifiers() & Qt::ControlModifier)
         return false;
     for (const QChar ch : text) {
-        if (!(ch.isDigit() && ch.unicode() < 128) && ch != QLatin1Char('.'))
+        if (!(ch.isDigit() && ch.unicode() < 128) && !BelongsToNumber(ch))
             return true;
     }
     return false;

@@ -6,6 +6,7 @@
 #include "BalloonHint.h"
 #include "ElidingComboBox.h"
 #include "FormulaPanel.h"
+#include "FormulaPicture.h"
 #include "MessageBoxes.h"
 #include "OmbrolexApplication.h"
 #include "UnitStormCalc.h"
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void savedStateFallsBack();
     void exportedPicturesDecode_data();
     void exportedPicturesDecode();
+    void pictureIsWhatTheBarShows_data();
+    void pictureIsWhatTheBarShows();
     void abandonedExportWritesNothing_data();
     void abandonedExportWritesNothing();
 
@@ -419,7 +422,8 @@ void TestMainWindow::keyFilterLetsNumbersThrough_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::newRow("digits and a point") << u"1.5"_s << u"1.5"_s;
-    QTest::newRow("letters, sign and comma are dropped") << u"a-1,e2"_s << u"12"_s;
+    QTest::newRow("letters are dropped; sign, comma and exponent reach the box to be checked") << u"a-1,e2"_s << u"-1,e2"_s;
+    QTest::newRow("a comma is never dropped into 25") << u"2,5"_s << u"2,5"_s;
 }
 
 void TestMainWindow::keyFilterLetsNumbersThrough()
@@ -548,7 +552,7 @@ void TestMainWindow::calculationErrorLeavesMemoEmpty()
     clickRow(window->ListBoxProvince, u"测试省"_s);
     m_errors.clear();
     clickRow(window->ListBoxCity, u"壬市"_s);
-    QCOMPARE(m_errors, QStringList{u"无法识别的数值!"_s});
+    QCOMPARE(m_errors, QStringList{u"无法识别的数值!：“x*(1+0.5*(10g2))/(10+8)^(0.7)”第1个字符“x”"_s});
     QVERIFY(window->Memo_Result->toPlainText().isEmpty());
     // The panel shows the formula that failed.
     QCOMPARE(window->PanelFormula->LabelFormulaTop->text(), u"x(1+0.5lgP)"_s);
@@ -708,6 +712,63 @@ void TestMainWindow::exportedPicturesDecode()
     const QImage image = reader.read();
     QVERIFY(!image.isNull());
     QVERIFY(image.width() > 100 && image.height() > 30);
+}
+
+// After switching cities the saved picture is the formula the bar shows, or
+// nothing at all when the bar shows a message instead of a formula.
+void TestMainWindow::pictureIsWhatTheBarShows_data()
+{
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QString>("p");
+    QTest::addColumn<QString>("t");
+    QTest::addColumn<QStringList>("pieces"); // empty: nothing to save
+    QTest::addColumn<QString>("notice");
+
+    QTest::newRow("a city whose procedure finds no formula") << u"乙市"_s << u"20"_s << u"130"_s << QStringList()
+                                                           << u"公式栏显示的是“没有对应的公式”，不是公式，没有可保存的公式图片。"_s;
+    QTest::newRow("a city whose procedure picks a formula")
+        << u"丙市"_s << u"5"_s << u"10"_s << QStringList{u"q="_s, u"2500"_s, u"(t+8)"_s, u"0.7"_s, u"(L/s.ha)"_s} << QString();
+}
+
+void TestMainWindow::pictureIsWhatTheBarShows()
+{
+    QFETCH(QString, city);
+    QFETCH(QString, p);
+    QFETCH(QString, t);
+    QFETCH(QStringList, pieces);
+    QFETCH(QString, notice);
+
+    // A formula in the bar first, then another city.
+    auto window = startAt(u"甲市"_s);
+    QVERIFY(window);
+    clickRow(window->ListBoxCity, city);
+    window->EditRepeatYear->setText(p);
+    window->EditStormTime->setText(t);
+    window->Recalculate();
+
+    QTemporaryDir out;
+    bool asked = false;
+    QString opened;
+    window->saveDialog = [&](const QString &, int) {
+        asked = true;
+        return TFormStormCalc::SaveDialogResult{out.filePath(u"f.png"_s), 3};
+    };
+    window->openFile = [&](const QString &name) { opened = name; };
+    m_errors.clear();
+    window->BMP1Click(TFormStormCalc::PictureType::Png);
+    if (pieces.isEmpty()) {
+        QVERIFY(!asked);
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(m_errors, QStringList{notice});
+        m_errors.clear();
+        return;
+    }
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(opened, out.filePath(u"f.png"_s));
+    const TComposedFormula expected{pieces[0], pieces[1], pieces[2], pieces[3], pieces[4], {}, {}};
+    QCOMPARE(QImage(opened).convertToFormat(QImage::Format_RGB888),
+             DrawFormulaPicture(expected).convertToFormat(QImage::Format_RGB888));
 }
 
 void TestMainWindow::abandonedExportWritesNothing_data()
@@ -1008,7 +1069,8 @@ void TestMainWindow::failingUserFormulaNamesItsLine()
     clickRow(window->ListBoxProvince, u"测试省"_s);
     clickRow(window->ListBoxCity, u"坏市"_s);
     QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors.first().startsWith(u"无法识别的数值!（自定义公式文件“"_s), qPrintable(m_errors.first()));
+    QVERIFY2(m_errors.first().startsWith(u"无法识别的数值!：“"_s), qPrintable(m_errors.first()));
+    QVERIFY2(m_errors.first().contains(u"（自定义公式文件“"_s), qPrintable(m_errors.first()));
     QVERIFY2(m_errors.first().endsWith(u"”第2行，公式50001）"_s), qPrintable(m_errors.first()));
     m_errors.clear();
 }

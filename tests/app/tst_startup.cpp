@@ -247,7 +247,7 @@ void TestStartup::errorAtFirstIdleSkipsTheRest()
     QTRY_VERIFY(window.isStarted());
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().caption, QStringLiteral("错误"));
-    QCOMPARE(m_messages.first().text, QStringLiteral("出错：无法识别的数值!"));
+    QCOMPARE(m_messages.first().text, QStringLiteral("出错：无法识别的数值!：“x*(1+0.811*(10g2))/(10+8)^(0.7…”第1个字符“x”"));
     QCOMPARE(window.ListBoxCity->currentItem()->text(), QStringLiteral("北京"));
     QCOMPARE(window.EditStormTime->text(), QStringLiteral("10"));
     QVERIFY(window.windowTitle().isEmpty());
@@ -349,9 +349,9 @@ void TestStartup::failedStartLeavesTheSavedStateAlone_data()
     QTest::newRow("catalogue that will not decipher")
         << u"garbage"_s << QString() << u"出错：file is encrypted or is not a database"_s;
     QTest::newRow("first formula that cannot be evaluated")
-        << u"bad formula"_s << QString() << u"出错：无法识别的数值!"_s;
+        << u"bad formula"_s << QString() << u"出错：无法识别的数值!：“x*(1+0.811*(10g2))/(10+8)^(0.7…”第1个字符“x”"_s;
     QTest::newRow("first formula that cannot be evaluated, then a duration typed")
-        << u"bad formula"_s << u"15"_s << u"出错：无法识别的数值!"_s;
+        << u"bad formula"_s << u"15"_s << u"出错：无法识别的数值!：“x*(1+0.811*(10g2))/(10+8)^(0.7…”第1个字符“x”"_s;
     QTest::newRow("custom file that does not load, holding the saved place")
         << u"bad custom file"_s << QString()
         << u"出错：自定义公式文件“%1”第3行只有2个字段，公式行应有9个以“|”分隔的字段。请修改或删除这一行。"_s;

@@ -1,6 +1,7 @@
 // Formula selection by conditions and the evaluation of interval variables.
 
 #include "ConditionProcedures.h"
+#include "UnitFormula.h"
 #include "OmbrolexError.h"
 #include "support/ErrorMessage.h"
 #include "support/ProcedureFixture.h"
@@ -17,6 +18,10 @@ private Q_SLOTS:
     void matchFails_data();
     void matchFails();
     void intervalVariablesAreEvaluatedIntoScratch();
+    void parameterReadsAsWrittenOut_data();
+    void parameterReadsAsWrittenOut();
+    void parameterProblem_data();
+    void parameterProblem();
     void parameterExpression_data();
     void parameterExpression();
     void parameterExpressionFails_data();
@@ -135,8 +140,80 @@ void TestConditionProcedures::intervalVariablesAreEvaluatedIntoScratch()
                                                  "其中：\r\n");
     QVERIFY2(fixture.context.CalcReport.startsWith(expectedStart), qPrintable(fixture.context.CalcReport));
     QVERIFY(fixture.context.Outcome.composed);
-    QCOMPARE(fixture.context.Outcome.composed->top, QStringLiteral("2069.31476"));
+    // The panel shows the formula as written, right for every P and t; the
+    // report above lists the values used.
+    QCOMPARE(fixture.context.Outcome.composed->top, QStringLiteral("(2000+100LNP)"));
+    QCOMPARE(fixture.context.Outcome.composed->bottom1, QStringLiteral("(t+8+0.01*T)"));
+    QCOMPARE(fixture.context.Outcome.formula->A_显示公式, QStringLiteral("q=(2000+100LNP)/(t+8+0.01*T)^0.711 (L/s.ha)"));
     QVERIFY(!fixture.context.Outcome.panelMessage);
+}
+
+// A blank between two factors multiplies, as writing them together does;
+// signs, lg()/ln() and ** read as their written-out forms.
+void TestConditionProcedures::parameterReadsAsWrittenOut_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("writtenOut");
+
+    QTest::newRow("blank between number and P") << "12.8 P^0.231" << "12.8*P^0.231";
+    QTest::newRow("number against P") << "12.8P^0.231" << "12.8*P^0.231";
+    QTest::newRow("blank, P alone") << "12.8 P" << "12.8*P";
+    QTest::newRow("P before a number") << "P 12.8" << "P*12.8";
+    QTest::newRow("blank before a bracket") << "12.8 (P)" << "12.8*(P)";
+    QTest::newRow("blank between P and t") << "P T" << "P*T";
+    QTest::newRow("blank before lg") << "0.5+0.12 LGP" << "0.5+0.12*LGP";
+    QTest::newRow("negative exponent in brackets") << "10*P^(-0.2)" << "10*P^(0-0.2)";
+    QTest::newRow("negative exponent") << "10*P^-0.2" << "10*P^(0-0.2)";
+    QTest::newRow("leading minus") << "-P" << "0-P";
+    QTest::newRow("bracketed minus") << "(-2)+20" << "18";
+    QTest::newRow("minus of a bracket") << "10-(-5)" << "15";
+    QTest::newRow("lg with brackets") << "lg(P)" << "LGP";
+    QTest::newRow("ln with brackets") << "ln(P)" << "LNP";
+    QTest::newRow("ln of an expression") << "0.856-0.057*ln(P-0.120)" << "0.856-0.057*(EG(P-0.120))";
+    QTest::newRow("coefficient before ln()") << "0.856-0.057ln(P-0.120)" << "0.856-0.057*(EG(P-0.120))";
+    QTest::newRow("power written as **") << "12.8*P**0.231" << "12.8*P^0.231";
+}
+
+void TestConditionProcedures::parameterReadsAsWrittenOut()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, writtenOut);
+    // ln's base is the stored e, which the parameter's upper case cannot
+    // name; "EG" stands for it in the written-out form.
+    const double expected = writtenOut.contains(QLatin1String("EG"))
+        ? TFormula().Calc(QString(writtenOut).replace(QLatin1String("EG"), QLatin1String("eg")).replace(QLatin1Char('P'), QLatin1String("5")))
+        : EvaluateParameterAt(writtenOut, 5, 20);
+    double value = 0;
+    try {
+        value = EvaluateParameterAt(written, 5, 20);
+    } catch (const OmbrolexError &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    QCOMPARE(value, expected);
+}
+
+// The editor's check of a parameter: what no calculation can read is named,
+// what reads is not.
+void TestConditionProcedures::parameterProblem_data()
+{
+    QTest::addColumn<QString>("parameter");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("two numbers side by side") << "28 06" << "两个数值之间缺少运算符：“28 06”第4个字符“0”";
+    QTest::newRow("digit group") << "2 806" << "两个数值之间缺少运算符：“2 806”第3个字符“8”";
+    QTest::newRow("unclosed bracket") << "12.8*(P" << "括号没有闭合：“12.8*(2”第6个字符“(”";
+    QTest::newRow("stray letter") << "0.7x" << "无法识别的数值!：“0.7X”第4个字符“X”";
+    QTest::newRow("b with a blank before P") << "12.8 P^0.231" << "";
+    QTest::newRow("signed b") << "-2" << "";
+    QTest::newRow("negative exponent") << "10*P^-0.2" << "";
+    QTest::newRow("ln()") << "0.856-0.057*ln(P-0.120)" << "";
+}
+
+void TestConditionProcedures::parameterProblem()
+{
+    QFETCH(QString, parameter);
+    QFETCH(QString, problem);
+    QCOMPARE(ParameterProblem(parameter), problem);
 }
 
 void TestConditionProcedures::parameterExpression_data()
@@ -171,8 +248,7 @@ void TestConditionProcedures::parameterExpressionFails_data()
     QTest::addColumn<double>("p");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("LGP without a coefficient") << "LGP" << 2.0 << "Unbalanced stack or queue operation";
-    QTest::newRow("the constant e is no longer reachable") << "2*e" << 2.0 << "无法识别的数值!";
+    QTest::newRow("the constant e is no longer reachable") << "2*e" << 2.0 << "无法识别的数值!：“2*E”第3个字符“E”";
     QTest::newRow("logarithm of P=0") << "1+0.5LGP" << 0.0 << "Floating point division by zero";
 }
 

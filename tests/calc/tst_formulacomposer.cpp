@@ -115,7 +115,7 @@ void TestFormulaComposer::composes_data()
         << "i=12.5lnP+3/t (mm/min)" << "(12.5*(egP)+3)/(t)";
     QTest::newRow("every bracket after a digit, every P and every logarithm is rewritten, in either case")
         << Formula(17, "@", "2(p)3(LGP)1lnP", "t", "", "") << QStringList{"q=", "2(p)3(LGP)1lnP", "t", "", "(L/s.ha)"}
-        << "q=2(p)3(LGP)1lnP/t (L/s.ha)" << "(2*(*p)3*((10gP))1*(egP))/(t)";
+        << "q=2(p)3(LGP)1lnP/t (L/s.ha)" << "(2*(p)3*((10gP))1*(egP))/(t)";
 }
 
 void TestFormulaComposer::composes()
@@ -150,6 +150,15 @@ void TestFormulaComposer::expressionValue_data()
         << Formula(17, "@", "2011(1+0.811lgP)", "(t+8)^0.711", "", "") << beijing;
     QTest::newRow("style two b of -2 calculates t-2")
         << Formula(4625, "1600", "", "900", "-2", "0.7") << (1600 + 900 * std::log10(2.0)) / std::pow(8.0, 0.7);
+    QTest::newRow("style one b with a blank before its sign reads t-2")
+        << Formula(4369, "2011", "0.811", "", " -2", "0.711") << 2011 * (1 + 0.811 * std::log10(2.0)) / std::pow(8.0, 0.711);
+    QTest::newRow("free form with a blank before P and before a bracket")
+        << Formula(17, "@", "2011 (1+0.811 lgP)", "(t+12.8 P^0.231)^0.711", "", "")
+        << 2011 * (1 + 0.811 * std::log10(2.0)) / std::pow(10 + 12.8 * std::pow(2.0, 0.231), 0.711);
+    QTest::newRow("free form 12.8*P keeps a product, not a power")
+        << Formula(17, "@", "2011", "(t+12.8*P)^0.711", "", "") << 2011 / std::pow(10 + 12.8 * 2, 0.711);
+    QTest::newRow("free form lg(P)")
+        << Formula(17, "@", "2011*(1+0.811*lg(P))", "(t+8)^0.711", "", "") << 2011 * (1 + 0.811 * std::log10(2.0)) / std::pow(18.0, 0.711);
     QTest::newRow("ln uses the stored e")
         << Formula(8465, "2011", "0.811", "", "8", "0.711")
         << 2011 * (1 + 0.811 * (std::log2(2.0) / std::log2(2.71828))) / std::pow(18.0, 0.711);
@@ -167,12 +176,10 @@ void TestFormulaComposer::expressionFails_data()
     QTest::addColumn<TFormulaObject>("formula");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("style code without logarithm bit gives two products in a row")
-        << Formula(0x0111, "2011", "0.811", "", "8", "0.711") << "Unbalanced stack or queue operation";
     QTest::newRow("no style bit leaves the expression empty")
         << Formula(0x1011, "2011", "0.811", "", "8", "0.711") << "无效的表达式";
-    QTest::newRow("style one b with a blank before its sign")
-        << Formula(4369, "2011", "0.811", "", " -2", "0.711") << "Unbalanced stack or queue operation";
+    QTest::newRow("free-form coefficient apart from a number")
+        << Formula(17, "@", "2011 2", "t", "", "") << "两个数值之间缺少运算符：“(2011 2)/(10)”第7个字符“2”";
 }
 
 void TestFormulaComposer::expressionFails()

@@ -25,6 +25,10 @@ private Q_SLOTS:
     void columnPadding();
     void flowLines_data();
     void flowLines();
+    void refusesUnusableIntensity_data();
+    void refusesUnusableIntensity();
+    void smallInputsAreReadNumbers_data();
+    void smallInputsAreReadNumbers();
     void evaluationFailureKeepsEarlierLines_data();
     void evaluationFailureKeepsEarlierLines();
 };
@@ -57,8 +61,26 @@ struct ReportFixture : ProcedureFixture
         return context.CalcReport;
     }
 
+    // Calculates a formula of the given code and parameters (a1, c, a1c, b,
+    // n) and gives the error message, "(no error)" if none.
+    QString CalculateFormula(int type, const QStringList &parameters)
+    {
+        formula.Formula_Type = type;
+        formula.a1 = parameters[0];
+        formula.c = parameters[1];
+        formula.a1c = parameters[2];
+        formula.b = parameters[3];
+        formula.n = parameters[4];
+        context.CurrentFormula = &formula;
+        ComposeFormulaInto(formula);
+        context.CalcReport = QStringLiteral("计算过程：\r\n");
+        return ErrorMessageOf([&] { CalculateByFormula(context); });
+    }
+
     TFormulaObject formula;
 };
+
+static const QStringList Beijing{"2011", "0.811", "", "8", "0.711"};
 
 void TestFormulaReport::workedExample()
 {
@@ -132,7 +154,6 @@ void TestFormulaReport::unitConversion_data()
     QTest::newRow("no unit bit takes the value as q") << "1.5" << 0x0001 << "      暴雨强度q = 1.5(L/S.ha)";
     QTest::newRow("q is rounded half up to three decimals") << "123.4567" << 0x0011
                                                             << "      暴雨强度q = 123.457(L/S.ha)";
-    QTest::newRow("a negative q is cut toward zero") << "(0-1.2349)" << 0x0011 << "      暴雨强度q = -1.234(L/S.ha)";
 }
 
 void TestFormulaReport::unitConversion()
@@ -231,7 +252,8 @@ void TestFormulaReport::evaluationFailureKeepsEarlierLines_data()
     QTest::addColumn<double>("p");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("P below 0.0001 splits at its exponent sign") << 0.00005 << "无法识别的数值!";
+    QTest::newRow("P below 0.0001 is read and refused for the formula's range")
+        << 0.00005 << "重现期P=5E-005年低于公式的适用范围（1+C·lgP=-2.48814，不大于0），无法计算";
     QTest::newRow("P of zero is refused before its logarithm") << 0.0 << "重现期P=0年不大于0，无法计算";
 }
 
@@ -241,17 +263,85 @@ void TestFormulaReport::evaluationFailureKeepsEarlierLines()
     QFETCH(QString, message);
     ReportFixture fixture;
     fixture.Input(p, 10, 1, 500, 0.65);
-    TFormulaObject &formula = fixture.formula;
-    formula.Formula_Type = 4369;
-    formula.a1 = QStringLiteral("2011");
-    formula.c = QStringLiteral("0.811");
-    formula.b = QStringLiteral("8");
-    formula.n = QStringLiteral("0.711");
-    fixture.context.CurrentFormula = &formula;
-    ComposeFormulaInto(formula);
-    fixture.context.CalcReport = QStringLiteral("计算过程：\r\n");
-    QCOMPARE(ErrorMessageOf([&] { CalculateByFormula(fixture.context); }), message);
+    QCOMPARE(fixture.CalculateFormula(4369, Beijing), message);
     QCOMPARE(fixture.context.CalcReport, QStringLiteral("计算过程：\r\n"));
+}
+
+// No negative, zero or vanishing q is ever printed as a result: the formula
+// is refused with the reason.
+void TestFormulaReport::refusesUnusableIntensity_data()
+{
+    QTest::addColumn<QStringList>("parameters"); // a1, c, a1c, b, n
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("p");
+    QTest::addColumn<double>("t");
+    QTest::addColumn<QString>("message");
+
+    const QStringList &beijing = Beijing;
+    QTest::newRow("style one with 1+C·lgP below zero")
+        << beijing << 4369 << 0.05 << 10.0 << "重现期P=0.05年低于公式的适用范围（1+C·lgP=-0.05514，不大于0），无法计算";
+    QTest::newRow("style one with C=0.7 at P=0.03")
+        << QStringList{"2011", "0.7", "", "8", "0.711"} << 4369 << 0.03 << 10.0
+        << "重现期P=0.03年低于公式的适用范围（1+C·lgP=-0.06602，不大于0），无法计算";
+    QTest::newRow("style one with 1+C·lnP below zero")
+        << QStringList{"2011", "1", "", "8", "0.711"} << 8465 << 0.3 << 10.0
+        << "重现期P=0.3年低于公式的适用范围（1+C·lnP=-0.20397，不大于0），无法计算";
+    QTest::newRow("P of 0.00001 is read, then refused for the range")
+        << beijing << 4369 << 0.00001 << 10.0 << "重现期P=1E-005年低于公式的适用范围（1+C·lgP=-3.055，不大于0），无法计算";
+    QTest::newRow("style two with A1+A1C·lgP below zero")
+        << QStringList{"1600", "", "1500", "8", "0.7"} << 4625 << 0.03 << 10.0
+        << "重现期P=0.03年低于公式的适用范围（A1+A1C·lgP=-684.31812，不大于0），无法计算";
+    QTest::newRow("free form below zero")
+        << QStringList{"@", "(0-1.2349)", "1", "", ""} << 0x0011 << 2.0 << 10.0
+        << "公式在P=2、t=10时暴雨强度q=-1.2349不大于0，P或t超出公式的适用范围，无法计算";
+    QTest::newRow("free form of zero")
+        << QStringList{"@", "0", "1", "", ""} << 0x0011 << 2.0 << 10.0
+        << "公式在P=2、t=10时暴雨强度q=0不大于0，P或t超出公式的适用范围，无法计算";
+    QTest::newRow("t of 1e12 underflows")
+        << beijing << 4369 << 2.0 << 1e12 << "公式在P=2、t=1000000000000时暴雨强度q=7.34987058842994E-006(L/s.ha)小于0.0005，计算下溢，P、t或参数超出公式的适用范围，无法计算";
+    QTest::newRow("n of 9 underflows")
+        << QStringList{"2011", "0.811", "", "8", "9"} << 4369 << 2.0 << 10.0
+        << "公式在P=2、t=10时暴雨强度q=1.26132541456295E-008(L/s.ha)小于0.0005，计算下溢，P、t或参数超出公式的适用范围，无法计算";
+    QTest::newRow("a huge b underflows")
+        << QStringList{"2011", "0.811", "", "1e30", "0.711"} << 4369 << 2.0 << 10.0
+        << "公式在P=2、t=10时暴雨强度q=1.17025280936615E-018(L/s.ha)小于0.0005，计算下溢，P、t或参数超出公式的适用范围，无法计算";
+    QTest::newRow("a code without logarithm bit")
+        << beijing << 0x0111 << 2.0 << 10.0 << "公式类型代码273没有指定对数lg或ln，无法计算";
+}
+
+void TestFormulaReport::refusesUnusableIntensity()
+{
+    QFETCH(QStringList, parameters);
+    QFETCH(int, type);
+    QFETCH(double, p);
+    QFETCH(double, t);
+    QFETCH(QString, message);
+    ReportFixture fixture;
+    fixture.Input(p, t, 1, 500, 0.65);
+    QCOMPARE(fixture.CalculateFormula(type, parameters), message);
+    QVERIFY(!fixture.context.Outcome.numbers);
+}
+
+// A P or t below 0.0001 is written into the expression as 1E-5: a number
+// like any other, calculated where the formula holds.
+void TestFormulaReport::smallInputsAreReadNumbers_data()
+{
+    QTest::addColumn<double>("t");
+    QTest::addColumn<QString>("qLine");
+
+    QTest::newRow("t of 0.00001") << 0.00001 << "      暴雨强度q = 570.404(L/S.ha)";
+    QTest::newRow("t of 0.00005") << 0.00005 << "      暴雨强度q = 570.402(L/S.ha)";
+}
+
+void TestFormulaReport::smallInputsAreReadNumbers()
+{
+    QFETCH(double, t);
+    QFETCH(QString, qLine);
+    ReportFixture fixture;
+    fixture.Input(2, t, 1, 500, 0.65);
+    const QString message = fixture.CalculateFormula(4369, Beijing);
+    QVERIFY2(message == QLatin1String("(no error)"), qPrintable(message));
+    QVERIFY2(fixture.context.CalcReport.split(QStringLiteral("\r\n")).contains(qLine), qPrintable(fixture.context.CalcReport));
 }
 
 QTEST_GUILESS_MAIN(TestFormulaReport)

@@ -259,7 +259,7 @@ void TestRecalculation::errorKeepsTheComposedPieces()
 {
     CityCalculation calculation(m_database, QStringLiteral("北京"), QStringLiteral("北京"), 2, 10);
     calculation.list.at(0)->n = QStringLiteral("x");
-    QCOMPARE(ErrorMessageOf([&] { calculation.Run(0); }), QStringLiteral("无法识别的数值!"));
+    QCOMPARE(ErrorMessageOf([&] { calculation.Run(0); }), QStringLiteral("无法识别的数值!：“2011*(1+0.811*(10g2))/(10+8)^(x)”第31个字符“x”"));
     QVERIFY(calculation.context.Outcome.composed);
     QCOMPARE(calculation.context.Outcome.composed->bottom2, QStringLiteral("x"));
     QCOMPARE(calculation.context.Outcome.report, QString());

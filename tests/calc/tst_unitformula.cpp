@@ -17,6 +17,8 @@ private Q_SLOTS:
     void evaluates();
     void exactValues_data();
     void exactValues();
+    void readsWrittenNotation_data();
+    void readsWrittenNotation();
     void fails_data();
     void fails();
     void objectCanBeReused();
@@ -37,15 +39,11 @@ void TestUnitFormula::evaluates_data()
     QTest::newRow("logarithm is left-associative") << "2g16g4" << 1.0;
     QTest::newRow("subtraction is left-associative") << "10-4-3" << 3.0;
     QTest::newRow("division is left-associative") << "64/4/2" << 8.0;
-    QTest::newRow("blanks inside a number are dropped") << "1 000+1" << 1001.0;
     QTest::newRow("exponent without sign stays one number") << "1e5" << 100000.0;
+    QTest::newRow("a signed exponent is part of the number") << "1E-5*2" << 2e-5;
+    QTest::newRow("blanks around operators") << " 2 + 3 * 4 " << 14.0;
     QTest::newRow("capital exponent letter") << "2.5E2" << 250.0;
     QTest::newRow("number with a leading point") << ".5*4" << 2.0;
-    QTest::newRow("three blanks evaluate to zero") << "   " << 0.0;
-    QTest::newRow("an unmatched closing parenthesis is ignored") << "1+2)" << 3.0;
-    QTest::newRow("two bracketed operands without operator give zero") << "(3)(4)" << 0.0;
-    QTest::newRow("a coefficient before a bracket is left over") << "2(3+4)" << 7.0;
-    QTest::newRow("empty brackets give zero") << "()" << 0.0;
     QTest::newRow("division by zero gives zero") << "5/0" << 0.0;
     QTest::newRow("zero divided by zero gives zero") << "0/0" << 0.0;
     QTest::newRow("negative whole exponent is a reciprocal") << "2^(3-5)" << 0.25;
@@ -91,24 +89,78 @@ void TestUnitFormula::exactValues()
     QVERIFY2(TFormula().Calc(expression) == expected, qPrintable(QString::number(TFormula().Calc(expression), 'g', 17)));
 }
 
+// Notation engineers write reads as its written-out form, to the last bit.
+void TestUnitFormula::readsWrittenNotation_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("writtenOut");
+
+    QTest::newRow("negative exponent in brackets") << "10*2^(-0.2)" << "10*2^(0-0.2)";
+    QTest::newRow("negative exponent after ^") << "10*2^-0.2" << "10*2^(0-0.2)";
+    QTest::newRow("leading minus") << "-2" << "0-2";
+    QTest::newRow("leading plus") << "+2" << "2";
+    QTest::newRow("minus after a bracket") << "(-2)+20" << "18";
+    QTest::newRow("minus of a bracket") << "10-(-5)" << "15";
+    QTest::newRow("minus after an operator") << "10+-2" << "8";
+    QTest::newRow("minus after a product") << "3*-2" << "0-6";
+    QTest::newRow("minus binds looser than a power") << "-2^2" << "0-(2^2)";
+    QTest::newRow("double minus") << "--3" << "3";
+    QTest::newRow("lg with brackets") << "lg(2)" << "10g2";
+    QTest::newRow("ln with brackets") << "ln(2)" << "eg2";
+    QTest::newRow("lg of an expression") << "0.856-0.057*ln(2-0.120)" << "0.856-0.057*(eg(2-0.120))";
+    QTest::newRow("lg written in capitals") << "LG(100)" << "10g100";
+    QTest::newRow("lg before a power takes the operand only") << "lg2^2" << "(10g2)^2";
+    QTest::newRow("power written as **") << "12.8*2**0.231" << "12.8*2^0.231";
+    QTest::newRow("** with a signed exponent") << "2**-1" << "2^(0-1)";
+    QTest::newRow("signed exponent of a number") << "1e-5" << "0.00001";
+    QTest::newRow("signed exponent with plus") << "1E+3" << "1000";
+}
+
+void TestUnitFormula::readsWrittenNotation()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, writtenOut);
+    const double expected = TFormula().Calc(writtenOut);
+    double value = 0;
+    try {
+        value = TFormula().Calc(written);
+    } catch (const OmbrolexError &error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    QVERIFY2(value == expected, qPrintable(QStringLiteral("%1 against %2").arg(value, 0, 'g', 17).arg(expected, 0, 'g', 17)));
+}
+
 void TestUnitFormula::fails_data()
 {
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QString>("message");
 
     QTest::newRow("empty text is invalid") << "" << "无效的表达式";
-    QTest::newRow("signed exponent splits into an unknown operand") << "1e-5" << "无法识别的数值!";
-    QTest::newRow("unary minus has no left operand") << "-5" << "Unbalanced stack or queue operation";
-    QTest::newRow("plus followed by minus") << "(10+-2)" << "Unbalanced stack or queue operation";
-    QTest::newRow("two operators in a row") << "2**3" << "Unbalanced stack or queue operation";
-    QTest::newRow("an open parenthesis reaches the evaluator") << "(1+2" << "无法识别的数值!";
-    QTest::newRow("a lone operator is no operand") << "+" << "无法识别的数值!";
-    QTest::newRow("a letter that was not replaced") << "2+x" << "无法识别的数值!";
-    QTest::newRow("only lower-case g is the logarithm") << "10GP" << "无法识别的数值!";
-    QTest::newRow("constants are case-sensitive") << "E*2" << "无法识别的数值!";
-    QTest::newRow("a number written before a constant") << "2∏" << "无法识别的数值!";
-    QTest::newRow("a tab is an operand character") << "1\t+2" << "无法识别的数值!";
-    QTest::newRow("a number too large for a double") << "1e400" << "无法识别的数值!";
+    QTest::newRow("blanks only") << "   " << "无效的表达式";
+    // A blank never joins digits: "28 06" is no 2806.
+    QTest::newRow("two numbers apart") << "28 06" << "两个数值之间缺少运算符：“28 06”第4个字符“0”";
+    QTest::newRow("digit group with a blank") << "1 000+1" << "两个数值之间缺少运算符：“1 000+1”第3个字符“0”";
+    QTest::newRow("a number after a bracket") << "(2)3" << "两个数值之间缺少运算符：“(2)3”第4个字符“3”";
+    QTest::newRow("a bracket after a number") << "2(3+4)" << "两个数值之间缺少运算符：“2(3+4)”第2个字符“(”";
+    QTest::newRow("two brackets") << "(3)(4)" << "两个数值之间缺少运算符：“(3)(4)”第4个字符“(”";
+    QTest::newRow("a number inside a bracket") << "(2 3)" << "两个数值之间缺少运算符：“(2 3)”第4个字符“3”";
+    QTest::newRow("empty brackets") << "()" << "缺少数值：“()”第2个字符“)”";
+    QTest::newRow("two operators in a row") << "2*/3" << "缺少数值：“2*/3”第3个字符“/”";
+    QTest::newRow("three stars") << "2***3" << "缺少数值：“2***3”第4个字符“*”";
+    QTest::newRow("an operator at the end") << "2+" << "缺少数值：“2+”在末尾";
+    QTest::newRow("a lone operator") << "+" << "缺少数值：“+”在末尾";
+    QTest::newRow("an open parenthesis") << "(1+2" << "括号没有闭合：“(1+2”第1个字符“(”";
+    QTest::newRow("a closing parenthesis too many") << "1+2)" << "多余的右括号：“1+2)”第4个字符“)”";
+    QTest::newRow("a letter that was not replaced") << "2+x" << "无法识别的数值!：“2+x”第3个字符“x”";
+    QTest::newRow("only lower-case g is the logarithm") << "10GP" << "无法识别的数值!：“10GP”第3个字符“G”";
+    QTest::newRow("constants are case-sensitive") << "E*2" << "无法识别的数值!：“E*2”第1个字符“E”";
+    QTest::newRow("a number written before a constant") << "2∏" << "两个数值之间缺少运算符：“2∏”第2个字符“∏”";
+    QTest::newRow("a tab is no blank") << "1\t+2" << "无法识别的数值!：“1\t+2”第2个字符“\t”";
+    QTest::newRow("two decimal points") << "1.2.3" << "无法识别的数值!：“1.2.3”第1个字符“1”";
+    QTest::newRow("a number too large for a double") << "1e400" << "无法识别的数值!：“1e400”第1个字符“1”";
+    QTest::newRow("lg without an operand") << "lg" << "缺少数值：“lg”在末尾";
+    QTest::newRow("brackets nested too deep") << QString(300, QLatin1Char('(')) + "1" + QString(300, QLatin1Char(')'))
+                                              << "括号或正负号嵌套过深：“…" + QString(60, QLatin1Char('(')) + "…”第201个字符“(”";
     QTest::newRow("logarithm of zero") << "10g0" << "Floating point division by zero";
     QTest::newRow("logarithm to base zero") << "0g10" << "Floating point division by zero";
     QTest::newRow("logarithm to base one") << "1g10" << "Floating point division by zero";

@@ -5,6 +5,7 @@
 // instead of answered with an English error or a q of 0.
 
 #include "CoreSession.h"
+#include "DesignStormCaption.h"
 #include "IntensityAt.h"
 #include "CustomFormulaCodec.h"
 #include "OmbrolexError.h"
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void initTestCase();
     void expressionParameters_data();
     void expressionParameters();
+    void shownAsWritten_data();
+    void shownAsWritten();
     void refusedBeforeCalculating_data();
     void refusedBeforeCalculating();
 
@@ -122,6 +125,31 @@ void TestUserFormulaCalculation::expressionParameters_data()
     written.b = u"12.8P^0.231"_s;
     QTest::newRow("a number written against P multiplies it")
         << written << 2.0 << 10.0 << ChengduQ(12.8 * std::pow(2.0, 0.231), 2, 10) << u"      b = 12.8P^0.231 = 15.0227"_s;
+    // A blank between two factors multiplies as writing them together does;
+    // it never glues 12.8 and P's digits into 12.82.
+    const struct
+    {
+        const char *name;
+        const char16_t *b;
+        double value;
+        const char16_t *shown;
+    } spaced[] = {
+        {"b with a blank before P", u"12.8 P^0.231", 12.8 * std::pow(2.0, 0.231), u"15.0227"},
+        {"b a product with a blank", u"12.8 P", 25.6, u"25.6"},
+        {"b with P before the number", u"P 12.8", 25.6, u"25.6"},
+        {"b with a blank before a bracket", u"12.8 (P)", 25.6, u"25.6"},
+        {"b with ** as power", u"12.8*P**0.231", 12.8 * std::pow(2.0, 0.231), u"15.0227"},
+        {"b with a negative exponent", u"30*P^-0.2", 30 * std::pow(2.0, -0.2), u"26.11652"},
+        {"b with a bracketed negative exponent", u"30*P^(-0.2)", 30 * std::pow(2.0, -0.2), u"26.11652"},
+        {"b with lg()", u"10+lg(P)", 10 + std::log10(2.0), u"10.30103"},
+        {"b with a leading minus", u"-P+20", 18, u"18"},
+    };
+    for (const auto &row : spaced) {
+        Parameters spacedB = chengdu;
+        spacedB.b = QString::fromUtf16(row.b);
+        QTest::newRow(row.name) << spacedB << 2.0 << 10.0 << ChengduQ(row.value, 2, 10)
+                                << u"      b = "_s + spacedB.b + u" = "_s + QString::fromUtf16(row.shown);
+    }
     Parameters inT = chengdu;
     inT.b = u"12.8+0.1*t"_s;
     QTest::newRow("b in t") << inT << 2.0 << 10.0 << ChengduQ(13.8, 2, 10) << u"      b = 12.8+0.1*t = 13.8"_s;
@@ -176,6 +204,60 @@ void TestUserFormulaCalculation::expressionParameters()
     QCOMPARE(intensityAt(p, t), std::optional<double>(outcome.numbers->q));
 }
 
+// A parameter in P is shown as written wherever the formula is shown for
+// more than the one P it was evaluated at: the formula panel (and so its
+// picture) and the design-storm caption above columns of many P.
+void TestUserFormulaCalculation::shownAsWritten_data()
+{
+    QTest::addColumn<Parameters>("parameters");
+    QTest::addColumn<QStringList>("pieces"); // top, bottom1, bottom2
+    QTest::addColumn<QString>("display");
+
+    Parameters chengdu;
+    chengdu.b = u"12.8*P^0.231"_s;
+    QTest::newRow("b in P") << chengdu << QStringList{u"2806(1+0.803lgP)"_s, u"(t+12.8*P^0.231)"_s, u"0.768"_s}
+                            << u"q=2806(1+0.803lgP)/(t+12.8*P^0.231)^0.768 (L/s.ha)"_s;
+    Parameters spaced = chengdu;
+    spaced.b = u"12.8 P^0.231"_s;
+    QTest::newRow("b in P with a blank") << spaced << QStringList{u"2806(1+0.803lgP)"_s, u"(t+12.8 P^0.231)"_s, u"0.768"_s}
+                                         << u"q=2806(1+0.803lgP)/(t+12.8 P^0.231)^0.768 (L/s.ha)"_s;
+    Parameters exponent = chengdu;
+    exponent.b = u"12.8"_s;
+    exponent.n = u"0.7+0.01P"_s;
+    QTest::newRow("n in P is bracketed") << exponent << QStringList{u"2806(1+0.803lgP)"_s, u"(t+12.8)"_s, u"(0.7+0.01P)"_s}
+                                         << u"q=2806(1+0.803lgP)/(t+12.8)^(0.7+0.01P) (L/s.ha)"_s;
+    Parameters coefficient = chengdu;
+    coefficient.b = u"12.8"_s;
+    coefficient.a1 = u"2806+10P"_s;
+    QTest::newRow("167A1 in P is bracketed")
+        << coefficient << QStringList{u"(2806+10P)(1+0.803lgP)"_s, u"(t+12.8)"_s, u"0.768"_s}
+        << u"q=(2806+10P)(1+0.803lgP)/(t+12.8)^0.768 (L/s.ha)"_s;
+}
+
+void TestUserFormulaCalculation::shownAsWritten()
+{
+    QFETCH(Parameters, parameters);
+    QFETCH(QStringList, pieces);
+    QFETCH(QString, display);
+    const auto session = sessionWith(parameters);
+    QVERIFY(session);
+    const TInputData inputs{Province, City, 2, 10, 1, 500, 0.65};
+
+    const TCalculationOutcome outcome = session->calculate(inputs, 0);
+    QVERIFY2(!outcome.error, qPrintable(outcome.error.value_or(QString())));
+    QVERIFY(outcome.composed);
+    QCOMPARE((QStringList{outcome.composed->top, outcome.composed->bottom1, outcome.composed->bottom2}), pieces);
+    QCOMPARE(outcome.composed->display, display);
+    // The report keeps the values it calculated with.
+    QVERIFY2(!outcome.report.contains(display), qPrintable(outcome.report));
+
+    const TCalculationOutcome trial = CalculateFormula(*session->formulaAt(0), inputs, TestWidth);
+    QCOMPARE(trial.composed, outcome.composed);
+
+    const TDesignStormCaption caption = session->designStormCaption(inputs, 0);
+    QVERIFY2(caption.formula.endsWith(u"："_s + display), qPrintable(caption.formula));
+}
+
 void TestUserFormulaCalculation::refusedBeforeCalculating_data()
 {
     QTest::addColumn<Parameters>("parameters");
@@ -215,6 +297,27 @@ void TestUserFormulaCalculation::refusedBeforeCalculating_data()
     freeForm.c = u"2806"_s;
     freeForm.a1c = u"t-10"_s;
     QTest::newRow("a free-form denominator of zero") << freeForm << 2.0 << 10.0 << u"公式在P=2、t=10时有分母为0，无法计算"_s;
+    // Two numbers side by side are no product and no 2806.
+    Parameters apart = chengdu;
+    apart.a1 = u"28 06"_s;
+    QTest::newRow("167A1 of two numbers apart")
+        << apart << 2.0 << 10.0 << u"两个数值之间缺少运算符：“28 06*(1+0.803*(10g2))/(10+12.8)^…”第4个字符“0”"_s;
+    Parameters apartInP = chengdu;
+    apartInP.b = u"12.8 2*P"_s;
+    QTest::newRow("b of two numbers apart beside P")
+        << apartInP << 2.0 << 10.0 << u"两个数值之间缺少运算符：“12.8 2*2”第6个字符“2”"_s;
+    QTest::newRow("P below 1+C·lgP's range")
+        << chengdu << 0.05 << 10.0 << u"重现期P=0.05年低于公式的适用范围（1+C·lgP=-0.04473，不大于0），无法计算"_s;
+    Parameters vanishing = chengdu;
+    vanishing.n = u"9"_s;
+    QTest::newRow("q vanishing with n of 9")
+        << vanishing << 2.0 << 10.0
+        << u"公式在P=2、t=10时暴雨强度q=2.09266734987273E-009(L/s.ha)小于0.0005，计算下溢，P、t或参数超出公式的适用范围，无法计算"_s;
+    Parameters hugeB = chengdu;
+    hugeB.b = u"10*P^0.231*2^100"_s;
+    QTest::newRow("q vanishing with a huge b")
+        << hugeB << 2.0 << 10.0
+        << u"公式在P=2、t=10时暴雨强度q=3.99581179915244E-021(L/s.ha)小于0.0005，计算下溢，P、t或参数超出公式的适用范围，无法计算"_s;
 }
 
 void TestUserFormulaCalculation::refusedBeforeCalculating()

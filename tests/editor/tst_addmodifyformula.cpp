@@ -278,8 +278,12 @@ void TestAddModifyFormula::checkStopsAtTheFirstWrongBox_data()
     QTest::newRow("a character GBK cannot hold in the province")
         << 0 << with(0, u"测试省😀"_s) << u"EditProvince"_s << u"出错：[省/直辖市]含有GBK无法保存的字符“😀”"_s;
     QTest::newRow("A1 that is no number")
-        << 0 << with(2, u"abc"_s) << u"Edit_a1_1"_s << u"出错：[167A1]无法识别的数值!"_s;
-    QTest::newRow("n with a stray letter") << 0 << with(5, u"0.7x"_s) << u"Edit_n_1"_s << u"出错：[n]无法识别的数值!"_s;
+        << 0 << with(2, u"abc"_s) << u"Edit_a1_1"_s << u"出错：[167A1]无法识别的数值!：“ABC”第1个字符“A”"_s;
+    QTest::newRow("n with a stray letter")
+        << 0 << with(5, u"0.7x"_s) << u"Edit_n_1"_s << u"出错：[n]无法识别的数值!：“0.7X”第4个字符“X”"_s;
+    // A blank never glues two numbers into one (28 06 is no 2806).
+    QTest::newRow("A1 of two numbers apart")
+        << 0 << with(2, u"28 06"_s) << u"Edit_a1_1"_s << u"出错：[167A1]两个数值之间缺少运算符：“28 06”第4个字符“0”"_s;
 }
 
 void TestAddModifyFormula::checkStopsAtTheFirstWrongBox()
@@ -408,7 +412,7 @@ void TestAddModifyFormula::trialLineShowsWhatTheFormulaGives_data()
         << u"试算（P=2年，t=10分钟）：i=1 mm/min，即q=166.667 L/s·ha"_s;
     QTest::newRow("a parameter that does not evaluate gives the evaluator's words")
         << 0 << QStringList{u"2001"_s, u"0.811"_s, u"8"_s, u"0.7.1"_s} << true
-        << u"试算（P=2年，t=10分钟）：无法计算，无法识别的数值!"_s;
+        << u"试算（P=2年，t=10分钟）：无法计算，无法识别的数值!：“2001*(1+0.811*(10g2))/(10+8)^(0.7.1)”第31个字符“0”"_s;
     QTest::newRow("a blank parameter waits for it")
         << 0 << QStringList{u"2001"_s, u"0.811"_s, u" "_s, u"0.711"_s} << true
         << u"试算：填好各项参数后显示计算结果。"_s;

@@ -37,7 +37,13 @@ void TestFormulaTrial::trialText_data()
     QTest::newRow("P below zero is refused in Chinese")
         << u"12.8"_s << -1.0 << u"试算（P=-1年，t=10分钟）：重现期P=-1年不大于0，无法计算"_s;
     QTest::newRow("the evaluator's own words keep their prefix")
-        << u"1.2.3"_s << 2.0 << u"试算（P=2年，t=10分钟）：无法计算，无法识别的数值!"_s;
+        << u"1.2.3"_s << 2.0
+        << u"试算（P=2年，t=10分钟）：无法计算，无法识别的数值!：“2806*(1+0.803*(10g2))/(10+1.2.3)^(0.768)”第27个字符“1”"_s;
+    // A blank between a number and P multiplies, as in the window.
+    QTest::newRow("b with a blank before P multiplies")
+        << u"12.8 P^0.231"_s << 2.0 << u"试算（P=2年，t=10分钟）：q=293.896 L/s·ha"_s;
+    QTest::newRow("P below the range of 1+C·lgP is refused")
+        << u"12.8"_s << 0.05 << u"试算（P=0.05年，t=10分钟）：重现期P=0.05年低于公式的适用范围（1+C·lgP=-0.04473，不大于0），无法计算"_s;
 }
 
 void TestFormulaTrial::trialText()

@@ -217,7 +217,7 @@ void TestCalcSewer::exitCodes_data()
         << u"管段甲（第2行）的降雨历时t=181.000分钟（P=2年）没有对应的公式"_s;
     QTest::newRow("a user's formula that fails: calculation error, its line named")
         << u"测试省"_s << u"坏公式市"_s << one << QStringList() << 1
-        << u"出错：管段甲（第2行）（降雨历时t=10.000分钟）：无法识别的数值!（自定义公式文件"_s;
+        << u"出错：管段甲（第2行）（降雨历时t=10.000分钟）：无法识别的数值!：“abc*(1+0.811*(10g2))/(10+8)^(0…”第1个字符“a”（自定义公式文件"_s;
 }
 
 void TestCalcSewer::exitCodes()

@@ -127,6 +127,8 @@ private Q_SLOTS:
     void noFormula();
     void calculationError_data();
     void calculationError();
+    void outsideTheFormulasRange_data();
+    void outsideTheFormulasRange();
     void badCustomFile_data();
     void badCustomFile();
     void nonUtf8CustomFileName_data();
@@ -404,7 +406,7 @@ void TestOmbrolexCalc::calculationError_data()
 
     QTest::newRow("user formula names its file and line")
         << CityArguments(u"测试省"_s, u"坏公式市"_s) + QStringList{u"--panel"_s}
-        << u"出错：无法识别的数值!（自定义公式文件“%1”第3行，公式50002）"_s
+        << u"出错：无法识别的数值!：“abc*(1+0.811*(10g2))/(10+8)^(0…”第1个字符“a”（自定义公式文件“%1”第3行，公式50002）"_s
         // The panel shows what was composed before the failure, as the window's does.
         << u"panel: q=\tabc(1+0.811lgP)\t(t+8)\t0.711\t(L/s.ha)\r\n"_s;
     // The evaluator's x/0 = 0 printed "暴雨强度q = 0(L/S.ha)" here.
@@ -412,16 +414,16 @@ void TestOmbrolexCalc::calculationError_data()
         << CityArguments(u"测试省"_s, u"分母市"_s)
         << u"出错：公式在P=2、t=10时分母(t+b)不大于0，无法计算（自定义公式文件“%1”第6行，公式50004）"_s << QString();
     QTest::newRow("modified catalogue formula names its line too")
-        << CityArguments(u"湖北"_s, u"武汉"_s) << u"出错：无法识别的数值!（自定义公式文件“%1”第4行，公式195）"_s
+        << CityArguments(u"湖北"_s, u"武汉"_s) << u"出错：无法识别的数值!：“abc*(1+0.887*(10g2))/(10+11.23…”第1个字符“a”（自定义公式文件“%1”第4行，公式195）"_s
         << QString();
     QTest::newRow("table names P, t and the line")
         << CityArguments(u"测试省"_s, u"坏公式市"_s)
                + QStringList{u"--table"_s, u"--periods"_s, u"2"_s, u"--durations"_s, u"5"_s}
-        << u"出错：重现期P=2年、降雨历时t=5分钟：无法识别的数值!（自定义公式文件“%1”第3行，公式50002）"_s << QString();
+        << u"出错：重现期P=2年、降雨历时t=5分钟：无法识别的数值!：“abc*(1+0.811*(10g2))/(5+8)^(0.…”第1个字符“a”（自定义公式文件“%1”第3行，公式50002）"_s << QString();
     QTest::newRow("hyetograph names the duration and the line")
         << CityArguments(u"测试省"_s, u"坏公式市"_s)
                + QStringList{u"--hyetograph"_s, u"--duration"_s, u"10"_s, u"--step"_s, u"5"_s}
-        << u"出错：降雨历时t=10分钟：无法识别的数值!（自定义公式文件“%1”第3行，公式50002）"_s << QString();
+        << u"出错：降雨历时t=10分钟：无法识别的数值!：“abc*(1+0.811*(10g2))/(10+8)^(0…”第1个字符“a”（自定义公式文件“%1”第3行，公式50002）"_s << QString();
 }
 
 void TestOmbrolexCalc::calculationError()
@@ -434,6 +436,43 @@ void TestOmbrolexCalc::calculationError()
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.err, message.arg(QDir::toNativeSeparators(m_customFile)) + u"\n"_s);
     QCOMPARE(result.out, out);
+}
+
+// A P or t the formula gives no usable q for ends with the reason and a
+// non-zero exit, never with a negative or zero q; a small P or t is a number
+// like any other.
+void TestOmbrolexCalc::outsideTheFormulasRange_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    const QStringList beijing = CityArguments(u"北京"_s, u"北京"_s);
+    QTest::newRow("P below 1+C·lgP's range")
+        << beijing + QStringList{u"-P"_s, u"0.05"_s} << 1
+        << u"出错：重现期P=0.05年低于公式的适用范围（1+C·lgP=-0.05514，不大于0），无法计算\n"_s;
+    QTest::newRow("a P below 0.0001 is read, then refused for the range")
+        << beijing + QStringList{u"-P"_s, u"0.00001"_s} << 1
+        << u"出错：重现期P=1E-005年低于公式的适用范围（1+C·lgP=-3.055，不大于0），无法计算\n"_s;
+    QTest::newRow("a t so long that q vanishes")
+        << beijing + QStringList{u"-t"_s, u"1e10"_s} << 1
+        << u"出错：公式在P=2、t=10000000000时暴雨强度q=0.000193247867511809(L/s.ha)小于0.0005，计算下溢，P、t或参数超出公式的适用范围，无法计算\n"_s;
+    QTest::newRow("a t below 0.0001 calculates") << beijing + QStringList{u"-t"_s, u"0.00001"_s} << 0 << QString();
+}
+
+void TestOmbrolexCalc::outsideTheFormulasRange()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    const CalcProcessResult result = run(arguments);
+    QCOMPARE(result.err, message);
+    QCOMPARE(result.exitCode, exitCode);
+    if (exitCode == 0)
+        QVERIFY2(result.out.contains(u"暴雨强度q = 567.567(L/S.ha)"_s), qPrintable(result.out));
+    else
+        QCOMPARE(result.out, QString());
 }
 
 void TestOmbrolexCalc::badCustomFile_data()
@@ -481,7 +520,7 @@ void TestOmbrolexCalc::nonUtf8CustomFileName_data()
         << u"--list"_s << 0 << u"测试省"_s << QString();
     QTest::newRow("an error names the file as shown")
         << u"--province 测试省 --city 坏公式市"_s << 1 << QString()
-        << u"出错：无法识别的数值!（自定义公式文件“%1”第3行，公式50002）\n"_s;
+        << u"出错：无法识别的数值!：“abc*(1+0.811*(10g2))/(10+8)^(0…”第1个字符“a”（自定义公式文件“%1”第3行，公式50002）\n"_s;
 }
 
 void TestOmbrolexCalc::nonUtf8CustomFileName()

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -17,14 +18,23 @@ namespace {
 bool IsDefinedMessage(const QString &message)
 {
     static const QStringList messages{
-        TFormula::InvalidExpressionMessage,       TFormula::UnknownOperandMessage,
-        TFormula::UnbalancedMessage,              ArithmeticFault::DivisionByZeroMessage,
+        TFormula::InvalidExpressionMessage,       ArithmeticFault::DivisionByZeroMessage,
         ArithmeticFault::InvalidOperationMessage, ArithmeticFault::OverflowMessage,
+    };
+    // A text that cannot be read: the reason, then where.
+    static const QStringList reasons{
+        TFormula::UnknownOperandMessage,   TFormula::MissingOperandMessage,   TFormula::MissingOperatorMessage,
+        TFormula::UnclosedBracketMessage, TFormula::UnopenedBracketMessage, TFormula::TooDeepMessage,
     };
     // The calculation's own refusals, naming the P and t they met.
     static const QRegularExpression refusal(QStringLiteral(
-        "^(公式在P=[^、]+、t=[^时]+时(有分母为0|分母\\(t\\+b\\)不大于0)|重现期P=.+年不大于0|降雨历时t=.+分钟不大于0)，无法计算$"));
-    return messages.contains(message)
+        "^(公式在P=[^、]+、t=[^时]+时(有分母为0|分母\\(t\\+b\\)不大于0|暴雨强度q=.+)|重现期P=.+年(不大于0|低于公式的适用范围.+)"
+        "|降雨历时t=.+分钟不大于0|公式类型代码-?\\d+没有指定对数lg或ln)，无法计算$"));
+    const auto readingError = [&] {
+        return std::any_of(reasons.begin(), reasons.end(),
+                           [&](const QString &reason) { return message.startsWith(reason + QStringLiteral("：“")); });
+    };
+    return messages.contains(message) || readingError()
         || (message.startsWith(QLatin1Char('\'')) && message.endsWith(QLatin1String("' is not a valid floating point value")))
         || refusal.match(message).hasMatch();
 }
