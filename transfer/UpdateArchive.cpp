@@ -43,7 +43,7 @@ void TUpdateArchive::ZipCloser::operator()(void *archive) const
 }
 
 TUpdateArchive::TUpdateArchive(const QString &zipPath, qint64 unpackedSizeLimit)
-    : m_zipPath(zipPath), m_unpackedSizeLimit(unpackedSizeLimit)
+    : m_unpackedSizeLimit(unpackedSizeLimit)
 {
     int errorCode = 0;
     zip_t *archive = zip_open(ZipFileName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &errorCode);
@@ -55,7 +55,31 @@ TUpdateArchive::TUpdateArchive(const QString &zipPath, qint64 unpackedSizeLimit)
         refuse(QStringLiteral("不是有效的压缩包（%1）").arg(reason));
     }
     m_archive.reset(archive);
+    readEntries();
+}
 
+TUpdateArchive::TUpdateArchive(std::FILE *package, qint64 unpackedSizeLimit) : m_unpackedSizeLimit(unpackedSizeLimit)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    const auto finish = qScopeGuard([&error] { zip_error_fini(&error); });
+    zip_source_t *source = zip_source_filep_create(package, 0, -1, &error);
+    if (!source) {
+        std::fclose(package);
+        refuse(QStringLiteral("不是有效的压缩包（%1）").arg(QString::fromLocal8Bit(zip_error_strerror(&error))));
+    }
+    zip_t *archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive) {
+        zip_source_free(source);
+        refuse(QStringLiteral("不是有效的压缩包（%1）").arg(QString::fromLocal8Bit(zip_error_strerror(&error))));
+    }
+    m_archive.reset(archive);
+    readEntries();
+}
+
+void TUpdateArchive::readEntries()
+{
+    zip_t *archive = zipOf(m_archive.get());
     QSet<QString> seen;
     qint64 fileListIndex = -1;
     quint64 claimedSize = 0;

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
+
 #include <zip.h>
 
 namespace {
@@ -124,6 +126,8 @@ private slots:
     void aDecompressionBombIsStoppedAndCleanedUp();
     void keepsThePicturesTheUserAddedOrChanged_data();
     void keepsThePicturesTheUserAddedOrChanged();
+    void aPackageSwappedAfterItsCheckIsNeverUnpacked();
+    void aPictureCopiedInWithItsDateIsKeptWithoutARecord();
 };
 
 void TestUpdateInstallation::installsASignedPackage()
@@ -142,7 +146,7 @@ void TestUpdateInstallation::installsASignedPackage()
                                                              });
 
     QVERIFY(result.completed);
-    QCOMPARE(stages.size(), 3);
+    QCOMPARE(stages.size(), 4);
     QCOMPARE(started, QStringList{folder.path(QStringLiteral("Ombrolex"))});
     QCOMPARE(fileBytes(folder.path(QStringLiteral("Ombrolex"))), QByteArray("new program"));
 #ifndef Q_OS_WIN
@@ -171,7 +175,8 @@ void TestUpdateInstallation::stopsAfterTheStageTheUserCancelled()
     installation.setProgramStarter([](const QString &) { QFAIL("a program was started"); });
 
     const TUpdateInstallResult result = installation.install(
-        QStringLiteral("1.11"), QStringLiteral("1.10"), [](TUpdateInstallation::Stage) { return false; });
+        QStringLiteral("1.11"), QStringLiteral("1.10"),
+        [](TUpdateInstallation::Stage stage) { return stage == TUpdateInstallation::Stage::Verified; });
 
     QVERIFY(!result.completed);
     QCOMPARE(folderDigests(folder.appDir(), QStringLiteral("update")), before);
@@ -470,9 +475,69 @@ void TestUpdateInstallation::keepsThePicturesTheUserAddedOrChanged()
     QCOMPARE(fileBytes(folder.path(QStringLiteral("Ombrolex"))), QByteArray("program 1.12"));
     QCOMPARE(fileBytes(folder.path(QStringLiteral("res/北京.jpg"))), QByteArray("the user's beijing"));
     QCOMPARE(fileBytes(folder.path(QStringLiteral("res/我的.jpg"))), QByteArray("the user's own picture"));
-    QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("res/重庆.jpg"))));
+    // Without the record a dropped picture may be the user's: it stays.
+    QCOMPARE(QFileInfo::exists(folder.path(QStringLiteral("res/重庆.jpg"))), !recorded);
     QCOMPARE(fileBytes(folder.path(QStringLiteral("自定义暴雨强度公式.txt"))),
              gbk(QStringLiteral("50001|北京|北京|1|1|1|0|1|1\r\n")));
+}
+
+void TestUpdateInstallation::aPackageSwappedAfterItsCheckIsNeverUnpacked()
+{
+    ProgramFolder folder;
+    const QString package = folder.path(QStringLiteral("update/update.zip"));
+    QTemporaryDir other;
+    const QString unsigned_ = other.filePath(QStringLiteral("update.zip"));
+    QList<PackageEntry> entries = goodEntries();
+    entries[0].bytes = "an unsigned program";
+    writePackage(unsigned_, entries);
+    folder.placePackage(goodEntries(), QStringLiteral("1.11"));
+    TUpdateInstallation installation = folder.installation();
+    installation.setProgramStarter([](const QString &) {});
+
+    // What the attacker's race does: the checked package replaced by name
+    // the moment its digest matched.
+    const TUpdateInstallResult result = installation.install(
+        QStringLiteral("1.11"), QStringLiteral("1.10"), [&](TUpdateInstallation::Stage stage) {
+            if (stage == TUpdateInstallation::Stage::Verified) {
+                QFile::remove(package + QStringLiteral(".swap"));
+                QFile::copy(unsigned_, package + QStringLiteral(".swap"));
+                std::filesystem::rename(QFile::encodeName(package + QStringLiteral(".swap")).toStdString(),
+                                        QFile::encodeName(package).toStdString());
+            }
+            return true;
+        });
+
+    QVERIFY(result.completed);
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("Ombrolex"))), QByteArray("new program"));
+}
+
+void TestUpdateInstallation::aPictureCopiedInWithItsDateIsKeptWithoutARecord()
+{
+    ProgramFolder folder;
+    // The user's photo copied over the shipped picture with its date kept
+    // (cp -p, Windows Explorer): older than the program file.
+    putFile(folder.path(QStringLiteral("res/北京.jpg")), "the user's photo of beijing");
+    QFile photo(folder.path(QStringLiteral("res/北京.jpg")));
+    QVERIFY(photo.open(QIODevice::ReadWrite));
+    QVERIFY(photo.setFileTime(QDateTime::currentDateTime().addYears(-3), QFileDevice::FileModificationTime));
+    photo.close();
+    // A picture the same in both versions needs no copy.
+    putFile(folder.path(QStringLiteral("res/重庆.jpg")), "new chongqing");
+    QStringList runningList = OldList;
+    runningList << QStringLiteral("res\\重庆.jpg");
+    folder.placePackage(goodEntries(), QStringLiteral("1.11"));
+    TUpdateInstallation installation = folder.installation(runningList);
+    installation.setProgramStarter([](const QString &) {});
+
+    const TUpdateInstallResult result = installation.install(QStringLiteral("1.11"), QStringLiteral("1.10"), goOn);
+
+    QVERIFY(result.completed);
+    QCOMPARE(result.usersCopies, QStringList{QStringLiteral("res/北京用户版.jpg")});
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("res/北京用户版.jpg"))), QByteArray("the user's photo of beijing"));
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("res/北京.jpg"))), QByteArray("new beijing"));
+    QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("res/重庆用户版.jpg"))));
+    // The copy is the user's, not the program's: the record leaves it out.
+    QVERIFY(!fileBytes(folder.path(QStringLiteral("installed-files.sha256"))).contains("用户版"));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateInstallation)
