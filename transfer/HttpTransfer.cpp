@@ -9,6 +9,12 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+namespace {
+
+constexpr qint64 ReadBufferBytes = 256 * 1024;
+
+} // namespace
+
 THttpTransfer::THttpTransfer(QObject *parent)
     : TTransferJob(parent), m_manager(new QNetworkAccessManager(this)), m_deadline(new QTimer(this))
 {
@@ -63,6 +69,10 @@ void THttpTransfer::post(const QUrl &url, QHttpMultiPart *multiPart)
 void THttpTransfer::start(QNetworkReply *reply)
 {
     m_reply = reply;
+    m_currentUrl = reply->url();
+    // Qt reads no further than this ahead of readAvailable(), so a server
+    // sending faster than the disk takes it fills no memory.
+    reply->setReadBufferSize(ReadBufferBytes);
     begin();
     m_body.clear();
     m_errorMessage.clear();
@@ -122,13 +132,15 @@ void THttpTransfer::checkRedirect(const QUrl &target)
 {
     if (!m_reply)
         return;
-    const bool downgrade = m_reply->url().scheme().compare(u"https", Qt::CaseInsensitive) == 0
+    // Not m_reply->url(): Qt has set it to the target already.
+    const bool downgrade = m_currentUrl.scheme().compare(u"https", Qt::CaseInsensitive) == 0
                            && target.scheme().compare(u"https", Qt::CaseInsensitive) != 0;
     if (downgrade || !IsPermittedTransferUrl(target)) {
         m_refusedRedirect = target;
         breakOff();
         return;
     }
+    m_currentUrl = target;
     emit m_reply->redirectAllowed();
 }
 
