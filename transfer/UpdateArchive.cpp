@@ -2,6 +2,7 @@
 
 #include "OmbrolexError.h"
 #include "UpdateFileList.h"
+#include "UserOwnFiles.h"
 #include "ZipFileName.h"
 
 #include <QDir>
@@ -92,6 +93,8 @@ void TUpdateArchive::readEntries()
         const QString path = SafeRelativePath(name);
         if (path.isEmpty())
             refuse(QStringLiteral("其中的“%1”会解压到更新文件夹之外").arg(name));
+        if (IsShortFileNameForm(path))
+            refuse(QStringLiteral("其中的“%1”是 Windows 短文件名的形式，在 Windows 上可能指向别的文件").arg(name));
 
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;

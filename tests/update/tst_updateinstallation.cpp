@@ -226,6 +226,16 @@ void TestUpdateInstallation::refusesPackages_data()
     QTest::newRow("a package that would overwrite the settings")
         << "options" << "1.11" << "1.11"
         << QStringLiteral("更新包无法安装：其中的“Options.ini”是用户自己的文件，更新不能改写它");
+    // Names Windows resolves to the settings file.
+    QTest::newRow("the settings with a trailing dot")
+        << "options:options.ini." << "1.11" << "1.11"
+        << QStringLiteral("更新包无法安装：其中的“options.ini.”是用户自己的文件，更新不能改写它");
+    QTest::newRow("the custom formula file with trailing dots and spaces")
+        << "options:自定义暴雨强度公式.txt. ." << "1.11" << "1.11"
+        << QStringLiteral("更新包无法安装：其中的“自定义暴雨强度公式.txt. .”是用户自己的文件，更新不能改写它");
+    QTest::newRow("the settings by their 8.3 short name")
+        << "options:OPTION~1.INI" << "1.11" << "1.11"
+        << QStringLiteral("更新包无法安装：其中的“OPTION~1.INI”是 Windows 短文件名的形式，在 Windows 上可能指向别的文件");
     QTest::newRow("a package without the main program")
         << "no program" << "1.11" << "1.11" << QStringLiteral("更新包无法安装：其中没有主程序“Ombrolex”");
     QTest::newRow("a file that is no ZIP archive")
@@ -249,8 +259,10 @@ void TestUpdateInstallation::refusesPackages()
         entries.removeLast();
     else if (change == u"missing file")
         entries.removeAt(4);
-    else if (change == u"custom file" || change == u"options") {
-        const QString name = change == u"options" ? QStringLiteral("Options.ini") : QStringLiteral("自定义暴雨强度公式.txt");
+    else if (change == u"custom file" || change.startsWith(u"options")) {
+        const QString name = change == u"options"           ? QStringLiteral("Options.ini")
+                             : change.startsWith(u"options:") ? change.mid(8)
+                                                              : QStringLiteral("自定义暴雨强度公式.txt");
         entries.append({name, "the publisher's copy"});
         entries.last().bytes = gbk(QStringLiteral("50001|上海|上海|1|1|1|0|1|1\r\n"));
         entries[5].bytes = gbk(NewList + name + QStringLiteral("\r\n"));
