@@ -4,6 +4,7 @@
 #include "AddressEncoding.h"
 #include "HttpTransfer.h"
 #include "UpdateCheck.h"
+#include "UpdateLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@ void TUpdateDownload::start(const QString &packageAddress, const QString &packag
 {
     m_packageUrl = EncodeAddress(packageAddress);
     m_packagePath = packagePath;
+    m_lock = std::make_unique<TUpdateLock>(QFileInfo(QFileInfo(packagePath).absolutePath()).absolutePath());
     begin();
 
     const QString folder = QFileInfo(packagePath).absolutePath();
@@ -90,5 +92,6 @@ void TUpdateDownload::conclude(Outcome result, const QString &message)
         QFile::remove(m_packagePath);
         QFile::remove(m_packagePath + QStringLiteral(".sig"));
     }
+    m_lock.reset();
     end(result, result == Outcome::Failed ? QStringLiteral("下载更新包失败：%1").arg(message) : QString());
 }

@@ -7,6 +7,7 @@
 #include "UpdateBatch.h"
 #include "UpdateFileList.h"
 #include "UpdateJournal.h"
+#include "UpdateLock.h"
 #include "UpdatePackageVerifier.h"
 #include "UpdateSignature.h"
 #include "UserOwnFiles.h"
@@ -106,6 +107,8 @@ QString TUpdateInstallation::signaturePath() const
 TUpdateInstallResult TUpdateInstallation::install(const QString &advertisedVersion, const QString &runningVersion,
                                                   const std::function<bool(Stage)> &afterStage)
 {
+    // Before anything is touched: the package may be another update's.
+    const TUpdateLock lock(m_paths.appDir);
     // Every failure ends here, whatever its kind, so that no half-done
     // installation is left behind and the caller always gets a message.
     try {

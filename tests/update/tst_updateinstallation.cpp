@@ -4,6 +4,8 @@
 #include "support/FileBytes.h"
 #include "support/FolderDigests.h"
 #include "UpdateBatch.h"
+#include "UpdateDownload.h"
+#include "UpdateLock.h"
 #include "UpdateInstallation.h"
 #include "UpdateSignature.h"
 
@@ -15,6 +17,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <optional>
 
 #include <zip.h>
 
@@ -128,6 +131,7 @@ private slots:
     void keepsThePicturesTheUserAddedOrChanged();
     void aPackageSwappedAfterItsCheckIsNeverUnpacked();
     void aPictureCopiedInWithItsDateIsKeptWithoutARecord();
+    void theLoserOfTwoUpdatesSaysAnotherIsRunning();
 };
 
 void TestUpdateInstallation::installsASignedPackage()
@@ -550,6 +554,41 @@ void TestUpdateInstallation::aPictureCopiedInWithItsDateIsKeptWithoutARecord()
     QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("res/重庆用户版.jpg"))));
     // The copy is the user's, not the program's: the record leaves it out.
     QVERIFY(!fileBytes(folder.path(QStringLiteral("installed-files.sha256"))).contains("用户版"));
+}
+
+void TestUpdateInstallation::theLoserOfTwoUpdatesSaysAnotherIsRunning()
+{
+    ProgramFolder folder;
+    folder.placePackage(goodEntries(), QStringLiteral("1.11"));
+    const QMap<QString, QByteArray> before = folderDigests(folder.appDir());
+    // The other update, as a second copy of the program holds it.
+    std::optional<TUpdateLock> other(std::in_place, folder.appDir());
+    const QMap<QString, QByteArray> whileRunning = folderDigests(folder.appDir());
+
+    TUpdateInstallation installation = folder.installation();
+    installation.setProgramStarter([](const QString &) { QFAIL("a program was started"); });
+    try {
+        installation.install(QStringLiteral("1.11"), QStringLiteral("1.10"), goOn);
+        QFAIL("the package was installed");
+    } catch (const OmbrolexError &error) {
+        QCOMPARE(error.message(), QStringLiteral("另一个更新正在进行，请等它结束后再试"));
+    }
+    // Not even the package was touched: it may be the other one's.
+    QCOMPARE(folderDigests(folder.appDir()), whileRunning);
+    TUpdateDownload second;
+    try {
+        second.start(QStringLiteral("http://127.0.0.1:9/update.zip"), folder.path(QStringLiteral("update/update.zip")));
+        QFAIL("a second download started");
+    } catch (const OmbrolexError &error) {
+        QCOMPARE(error.message(), QStringLiteral("另一个更新正在进行，请等它结束后再试"));
+    }
+    QCOMPARE(folderDigests(folder.appDir()), whileRunning);
+    other.reset();
+    QCOMPARE(folderDigests(folder.appDir()), before);
+    QVERIFY(installation.install(QStringLiteral("1.11"), QStringLiteral("1.10"), [](TUpdateInstallation::Stage) {
+        return false;
+    }).completed == false);
+    QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("update.lock"))));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateInstallation)
