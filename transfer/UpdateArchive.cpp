@@ -11,6 +11,9 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QSet>
+#include <QStringDecoder>
+
+#include <optional>
 
 #include <zip.h>
 
@@ -35,6 +38,28 @@ constexpr qint64 FileListMaximumBytes = 1024 * 1024;
 
 constexpr quint32 UnixTypeMask = 0170000;
 constexpr quint32 UnixSymbolicLink = 0120000;
+
+// An entry's name. Without the UTF-8 flag a ZIP's names are in the packer's
+// code page, which for a Chinese Windows zipper is GBK, not the CP437 the
+// format names; names that are valid UTF-8 are taken as such (zippers on
+// Unix write UTF-8 without the flag).
+std::optional<QString> nameOf(zip_t *archive, zip_uint64_t index)
+{
+    const char *raw = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+    if (!raw)
+        return std::nullopt;
+    const QByteArray bytes(raw);
+    const char *strict = zip_get_name(archive, index, ZIP_FL_ENC_STRICT);
+    // Flagged UTF-8, or plain ASCII: the strict reading changes nothing.
+    if (strict && bytes == strict)
+        return QString::fromUtf8(bytes);
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString asUtf8 = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return asUtf8;
+    QStringDecoder gbk("GBK");
+    return QString(gbk.decode(bytes));
+}
 
 } // namespace
 
@@ -86,10 +111,10 @@ void TUpdateArchive::readEntries()
     quint64 claimedSize = 0;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char *rawName = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (!rawName)
+        const std::optional<QString> entryName = nameOf(archive, zip_uint64_t(i));
+        if (!entryName)
             refuse(QStringLiteral("第 %1 个文件的名称无法读取").arg(i + 1));
-        const QString name = QString::fromUtf8(rawName);
+        const QString name = *entryName;
         const QString path = SafeRelativePath(name);
         if (path.isEmpty())
             refuse(QStringLiteral("其中的“%1”会解压到更新文件夹之外").arg(name));

@@ -28,6 +28,7 @@ struct PackageEntry
     QString name;
     QByteArray bytes;
     quint32 unixMode = 0100644;
+    bool gbkName = false; // as a Chinese Windows zipper stores it: GBK, no UTF-8 flag
 };
 
 // Written entry by entry with libzip, so that names a packer would refuse
@@ -39,7 +40,9 @@ void writePackage(const QString &path, const QList<PackageEntry> &entries)
     QVERIFY(archive);
     for (const PackageEntry &entry : entries) {
         zip_source_t *source = zip_source_buffer(archive, entry.bytes.constData(), zip_uint64_t(entry.bytes.size()), 0);
-        const zip_int64_t index = zip_file_add(archive, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index =
+            entry.gbkName ? zip_file_add(archive, gbk(entry.name).constData(), source, ZIP_FL_ENC_CP437)
+                          : zip_file_add(archive, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
         QVERIFY2(index >= 0, zip_strerror(archive));
         zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, entry.unixMode << 16);
     }
@@ -132,6 +135,7 @@ private slots:
     void aPackageSwappedAfterItsCheckIsNeverUnpacked();
     void aPictureCopiedInWithItsDateIsKeptWithoutARecord();
     void theLoserOfTwoUpdatesSaysAnotherIsRunning();
+    void readsGbkNamesWithoutTheUtf8Flag();
 };
 
 void TestUpdateInstallation::installsASignedPackage()
@@ -589,6 +593,24 @@ void TestUpdateInstallation::theLoserOfTwoUpdatesSaysAnotherIsRunning()
         return false;
     }).completed == false);
     QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("update.lock"))));
+}
+
+void TestUpdateInstallation::readsGbkNamesWithoutTheUtf8Flag()
+{
+    ProgramFolder folder;
+    QList<PackageEntry> entries = goodEntries();
+    for (PackageEntry &entry : entries)
+        entry.gbkName = true;
+    folder.placePackage(entries, QStringLiteral("1.11"));
+    const QByteArray zip = fileBytes(folder.path(QStringLiteral("update/update.zip")));
+    QVERIFY(zip.contains(gbk(QStringLiteral("软件说明书.pdf"))));
+    TUpdateInstallation installation = folder.installation();
+    installation.setProgramStarter([](const QString &) {});
+
+    QVERIFY(installation.install(QStringLiteral("1.11"), QStringLiteral("1.10"), goOn).completed);
+
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("软件说明书.pdf"))), QByteArray("new manual"));
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("res/重庆.jpg"))), QByteArray("new chongqing"));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateInstallation)
