@@ -201,7 +201,7 @@ QString TUpdateJournal::rename(const QString &from, const QString &to)
 {
     std::error_code error;
     std::filesystem::rename(fsPath(from), fsPath(to), error);
-    return error ? FileErrorText::fromErrno(error.value()) : QString();
+    return FileErrorText::fromErrorCode(error);
 }
 
 QString TUpdateJournal::write(const QString &appDir, const QList<Entry> &entries, const QStringList &createdFolders)

@@ -1,6 +1,7 @@
 #include "HttpTransfer.h"
 
 #include "AddressEncoding.h"
+#include "FileErrorText.h"
 
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -190,7 +191,7 @@ QString THttpTransfer::describeFailure() const
         return QStringLiteral("服务器把请求转到了不安全的地址“%1”，已中止")
             .arg(m_refusedRedirect.toDisplayString());
     if (m_sinkFailed)
-        return QStringLiteral("收到的数据无法写入文件：%1").arg(m_sink->errorString());
+        return QStringLiteral("收到的数据无法写入文件：%1").arg(FileErrorText::fromSystemText(m_sink->errorString()));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     switch (reply->error()) {
     case QNetworkReply::NoError:

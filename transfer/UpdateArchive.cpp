@@ -1,6 +1,7 @@
 #include "UpdateArchive.h"
 
 #include "OmbrolexError.h"
+#include "FileErrorText.h"
 #include "UpdateFileList.h"
 #include "UserOwnFiles.h"
 #include "ZipFileName.h"
@@ -221,7 +222,8 @@ void TUpdateArchive::extractTo(const QString &folder, QStringList *written) cons
         });
         if (size < 0 || !file.commit())
             throw OmbrolexError(QStringLiteral("文件“%1”无法写入：%2")
-                                    .arg(QDir::toNativeSeparators(target), file.errorString()));
+                                    .arg(QDir::toNativeSeparators(target),
+                                         FileErrorText::fromSystemText(file.errorString())));
         written->append(target);
         remaining -= size;
         if (entry.executable)

@@ -2,6 +2,7 @@
 
 #include "OmbrolexError.h"
 #include "AddressEncoding.h"
+#include "FileErrorText.h"
 #include "HttpTransfer.h"
 #include "UpdateCheck.h"
 #include "UpdateLock.h"
@@ -54,7 +55,8 @@ void TUpdateDownload::packageArrived()
 {
     if (!m_package->commit()) {
         conclude(Outcome::Failed, QStringLiteral("更新包文件“%1”无法保存：%2")
-                                      .arg(QDir::toNativeSeparators(m_packagePath), m_package->errorString()));
+                                      .arg(QDir::toNativeSeparators(m_packagePath),
+                                           FileErrorText::fromSystemText(m_package->errorString())));
         return;
     }
     m_package.reset();

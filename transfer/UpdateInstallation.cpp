@@ -1,5 +1,6 @@
 #include "UpdateInstallation.h"
 
+#include "FileErrorText.h"
 #include "OmbrolexError.h"
 #include "InstalledFiles.h"
 #include "OpenPackageFile.h"
@@ -59,7 +60,7 @@ QString copyFile(const QString &source, const QString &target)
         return QStringLiteral("解压出的“%1”不是文件").arg(native(source));
     std::filesystem::copy_file(fsPath(source), fsPath(target), std::filesystem::copy_options::overwrite_existing,
                                error);
-    return error ? QString::fromLocal8Bit(error.message()) : QString();
+    return FileErrorText::fromErrorCode(error);
 }
 
 QString renameFile(const QString &from, const QString &to)
@@ -329,7 +330,8 @@ void TUpdateInstallation::stage()
             QSaveFile save(staged);
             if (!save.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
                 || save.write(file.contents) != file.contents.size() || !save.commit())
-                throw OmbrolexError(QStringLiteral("文件“%1”无法写入：%2。").arg(native(staged), save.errorString())
+                throw OmbrolexError(QStringLiteral("文件“%1”无法写入：%2。")
+                                        .arg(native(staged), FileErrorText::fromSystemText(save.errorString()))
                                     + keepFolderMessage());
             file.staged = true;
             continue;

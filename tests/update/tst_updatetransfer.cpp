@@ -3,6 +3,7 @@
 // transfers that leave no package behind.
 #include "OmbrolexError.h"
 #include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 #include "support/LocalHttpServer.h"
 #include "UpdateCheck.h"
 #include "UpdateDownload.h"
@@ -50,6 +51,7 @@ private slots:
     void aRedirectFromHttpsToHttpIsRefused_data();
     void aRedirectFromHttpsToHttpIsRefused();
     void aFastEndlessBodyKeepsMemoryBounded();
+    void aFullDiskIsNamedInChinese();
 };
 
 void TestUpdateTransfer::checkEncodesTheAddressAndFollowsRedirects()
@@ -471,6 +473,32 @@ void TestUpdateTransfer::aFastEndlessBodyKeepsMemoryBounded()
     const qint64 peak = said[0].mid(5).toLongLong();
     qInfo("the download's peak: %lld MB", peak / (1024 * 1024));
     QVERIFY2(peak < 32 * 1024 * 1024, qPrintable(QStringLiteral("%1 MB").arg(peak / (1024 * 1024))));
+}
+
+void TestUpdateTransfer::aFullDiskIsNamedInChinese()
+{
+    SKIP_WITHOUT_FILE_SIZE_LIMIT();
+    LocalHttpServer server;
+    const std::string package(3 * 1024 * 1024, 'x');
+    server.routes().Get("/update.zip", [&](const httplib::Request &, httplib::Response &response) {
+        response.set_content(package, "application/zip");
+    });
+    server.start();
+    QTemporaryDir appDir;
+    const QString packagePath = QDir(appDir.path()).filePath(QStringLiteral("update/update.zip"));
+    TUpdateDownload download;
+    QString failure;
+    connect(&download, &TUpdateDownload::failed, this, [&](const QString &text) { failure = text; });
+    TUpdateDownload::Outcome outcome;
+    {
+        // The disk fills after a megabyte.
+        const FileSizeLimit full(1024 * 1024);
+        download.start(server.url(QStringLiteral("/update.zip")), packagePath);
+        outcome = download.wait();
+    }
+    QCOMPARE(outcome, TUpdateDownload::Outcome::Failed);
+    QCOMPARE(failure, QStringLiteral("下载更新包失败：收到的数据无法写入文件：文件太大"));
+    QVERIFY(!QFileInfo::exists(packagePath));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateTransfer)
