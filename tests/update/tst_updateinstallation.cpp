@@ -320,33 +320,45 @@ void TestUpdateInstallation::writesTheBatchFile_data()
     QTest::addColumn<QStringList>("paths");
     QTest::addColumn<QString>("expected");
     const QString program = QStringLiteral("C:/Program Files/霁川衡流/Ombrolex2024v1.10.exe");
+    const QString head = QStringLiteral("@echo off\r\nchcp 65001 >nul\r\nset tries=0\r\n");
+    auto tries = [](int n, const QString &file) {
+        const QString quoted = QStringLiteral("\"%~dp0") + file + u'"';
+        return QStringLiteral(":try%1\r\n"
+                              "del /f %2 2>nul\r\n"
+                              "if not exist %2 goto done%1\r\n"
+                              "set /a tries+=1\r\n"
+                              "if %tries% geq 120 goto end\r\n"
+                              "ping -n 2 127.0.0.1 >nul\r\n"
+                              "goto try%1\r\n"
+                              ":done%1\r\n")
+            .arg(n)
+            .arg(quoted);
+    };
+    const QString tail = QStringLiteral("del \"%~dp0update-journal.txt\" 2>nul\r\n:end\r\ndel \"%~f0\"\r\n");
     QTest::newRow("the program file") << QStringList{program}
-                                      << QStringLiteral("@echo on\r\n"
-                                                        ":try\r\n"
-                                                        "del \"C:\\Program Files\\霁川衡流\\Ombrolex2024v1.10.exe\"\r\n"
-                                                        "if exist \"C:\\Program Files\\霁川衡流\\Ombrolex2024v1.10.exe\" goto try\r\n"
-                                                        "del %0\r\n");
+                                      << head + tries(1, QStringLiteral("Ombrolex2024v1.10.exe")) + tail;
     QTest::newRow("and a library it had loaded")
-        << QStringList{program, QStringLiteral("C:\\Program Files\\霁川衡流\\Qt6Core.dll.ombrolex-old")}
-        << QStringLiteral("@echo on\r\n"
-                          ":try\r\n"
-                          "del \"C:\\Program Files\\霁川衡流\\Ombrolex2024v1.10.exe\"\r\n"
-                          "if exist \"C:\\Program Files\\霁川衡流\\Ombrolex2024v1.10.exe\" goto try\r\n"
-                          ":try2\r\n"
-                          "del \"C:\\Program Files\\霁川衡流\\Qt6Core.dll.ombrolex-old\"\r\n"
-                          "if exist \"C:\\Program Files\\霁川衡流\\Qt6Core.dll.ombrolex-old\" goto try2\r\n"
-                          "del %0\r\n");
+        << QStringList{program, QStringLiteral("C:\\Program Files\\霁川衡流\\bin\\Qt6Core.dll.ombrolex-old")}
+        << head + tries(1, QStringLiteral("Ombrolex2024v1.10.exe"))
+               + tries(2, QStringLiteral("bin\\Qt6Core.dll.ombrolex-old")) + tail;
+    QTest::newRow("a Chinese file name, in UTF-8")
+        << QStringList{QStringLiteral("C:/Program Files/霁川衡流/霁川衡流.exe.ombrolex-old")}
+        << head + tries(1, QStringLiteral("霁川衡流.exe.ombrolex-old")) + tail;
 }
 
 void TestUpdateInstallation::writesTheBatchFile()
 {
     QFETCH(QStringList, paths);
     QFETCH(QString, expected);
-    QTemporaryDir appDir;
-    QCOMPARE(UpdateBatchBytes(paths), gbk(expected));
-    const QString batch = WriteUpdateBatch(appDir.path() + u'/', paths);
+    const QString appDir = QStringLiteral("C:/Program Files/霁川衡流/");
+    QCOMPARE(QString::fromUtf8(UpdateBatchBytes(appDir, paths)), expected);
+    QTemporaryDir folder;
+    QStringList inFolder;
+    for (const QString &path : paths)
+        inFolder << QString(path).replace(u'\\', u'/').replace(appDir, folder.path() + u'/');
+    const QString batch = WriteUpdateBatch(folder.path() + u'/', inFolder);
     QCOMPARE(QFileInfo(batch).fileName(), QStringLiteral("update.bat"));
-    QCOMPARE(fileBytes(batch), gbk(expected));
+    QCOMPARE(fileBytes(batch), expected.toUtf8());
 }
 
 namespace {
