@@ -2,6 +2,7 @@
 
 #include "AddressEncoding.h"
 #include "FileErrorText.h"
+#include "FileWriting.h"
 
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -111,7 +112,9 @@ void THttpTransfer::readAvailable()
     }
     if (m_sinkFailed)
         return;
-    if (m_sink->write(chunk) != chunk.size()) {
+    // A short write is followed by another, so that a full disk fails with
+    // the system's reason ("No space left on device"), not "Unknown error".
+    if (!FileWriting::writeAll(*m_sink, chunk)) {
         m_sinkFailed = true;
         m_reply->abort();
     }
