@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <algorithm>
 #include <filesystem>
@@ -235,6 +236,10 @@ bool TUpdateJournal::putBack(const QString &aside, const QString &target)
 TUpdateJournal::Repair TUpdateJournal::repair(const QString &appDir)
 {
     if (!QFileInfo::exists(journalPath(appDir)))
+        return Repair::NothingToDo;
+    QLockFile lock(QDir(appDir).filePath(UpdateLockName));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
         return Repair::NothingToDo;
     const Journal journal = read(appDir);
     if (!journal.valid)

@@ -24,6 +24,8 @@
 inline const QString UpdateStagedSuffix = QStringLiteral(".ombrolex-new");
 inline const QString UpdateSetAsideSuffix = QStringLiteral(".ombrolex-old");
 inline const QString UpdateJournalName = QStringLiteral("update-journal.txt");
+// Held (QLockFile) by the update running in the folder, if any.
+inline const QString UpdateLockName = QStringLiteral("update.lock");
 
 class TUpdateJournal
 {
@@ -43,6 +45,8 @@ public:
     static QString markInstalled(const QString &appDir);
     static void remove(const QString &appDir);
 
+    // Nothing is done while another process's update holds the lock; a lock
+    // left by a killed one is taken over and removed.
     static Repair repair(const QString &appDir);
     // What the user is told after a repair; empty when nothing was done.
     static QString repairMessage(Repair repair);

@@ -1,10 +1,11 @@
 #include "UpdateLock.h"
 
 #include "OmbrolexError.h"
+#include "UpdateJournal.h"
 
 #include <QDir>
 
-TUpdateLock::TUpdateLock(const QString &appDir) : m_lock(QDir(appDir).filePath(QStringLiteral("update.lock")))
+TUpdateLock::TUpdateLock(const QString &appDir) : m_lock(QDir(appDir).filePath(UpdateLockName))
 {
     // A lock whose holder died is taken over (QLockFile checks the process).
     m_lock.setStaleLockTime(0);
