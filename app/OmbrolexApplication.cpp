@@ -7,6 +7,7 @@
 #include <QTranslator>
 
 #include "MessageBoxes.h"
+#include "UpdateJournal.h"
 #include "WindowFont.h"
 
 OmbrolexApplication::OmbrolexApplication(int &argc, char **argv)
@@ -57,4 +58,11 @@ void OmbrolexApplication::showUncaughtError(const QString &message)
 void OmbrolexApplication::installFontSubstitutes()
 {
     InstallFontSubstitutes();
+}
+
+void OmbrolexApplication::repairInterruptedUpdate()
+{
+    const QString message = TUpdateJournal::repairMessage(TUpdateJournal::repair(applicationDirPath()));
+    if (!message.isEmpty())
+        MessageBoxes::showNotice(nullptr, message);
 }

@@ -19,4 +19,7 @@ public:
     // Qt's own texts in Chinese; false when the translation is not there.
     static bool installQtTranslation(const QLocale &locale);
     static QString qtTranslationName(const QLocale &locale);
+    // Finishes or undoes an update the last run left half installed, before
+    // anything of the program folder is read, and tells the user which.
+    static void repairInterruptedUpdate();
 };

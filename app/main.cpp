@@ -9,6 +9,7 @@ int main(int argc, char *argv[])
     OmbrolexApplication::setApplicationName(QStringLiteral("霁川衡流"));
     OmbrolexApplication::setWindowIcon(ApplicationIcon());
     OmbrolexApplication::setDesktopFileName(QStringLiteral("com.nubexora.Ombrolex"));
+    OmbrolexApplication::repairInterruptedUpdate();
     TFormStormCalc window;
     TerminationSignals::closeOnTermination(&window);
     window.show();

@@ -93,4 +93,14 @@ QString fromSystemText(const QString &systemText)
     return QStringLiteral("系统错误（%1）").arg(text);
 }
 
+QString fromErrorCode(const std::error_code &error)
+{
+    if (!error)
+        return {};
+    const std::error_condition condition = error.default_error_condition();
+    if (condition.category() == std::generic_category())
+        return fromErrno(condition.value());
+    return fromSystemText(QString::fromLocal8Bit(error.message()));
+}
+
 } // namespace FileErrorText

@@ -8,7 +8,7 @@ packages=(
     # file: CPack's Debian generator reads the programs' type with it
     dpkg-dev file desktop-file-utils appstream
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
-    libsqlcipher-dev libzip-dev libsodium-dev libcpp-httplib-dev
+    libsqlcipher-dev libzip-dev libsodium-dev libcpp-httplib-dev openssl
     # the design storms' Excel workbooks
     libxlsxwriter-dev
     # compiling a formula: the gamma quantile and least squares, headers only

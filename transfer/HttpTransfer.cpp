@@ -1,6 +1,8 @@
 #include "HttpTransfer.h"
 
 #include "AddressEncoding.h"
+#include "FileErrorText.h"
+#include "FileWriting.h"
 
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -8,6 +10,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+
+namespace {
+
+constexpr qint64 ReadBufferBytes = 256 * 1024;
+
+} // namespace
 
 THttpTransfer::THttpTransfer(QObject *parent)
     : TTransferJob(parent), m_manager(new QNetworkAccessManager(this)), m_deadline(new QTimer(this))
@@ -63,6 +71,10 @@ void THttpTransfer::post(const QUrl &url, QHttpMultiPart *multiPart)
 void THttpTransfer::start(QNetworkReply *reply)
 {
     m_reply = reply;
+    m_currentUrl = reply->url();
+    // Qt reads no further than this ahead of readAvailable(), so a server
+    // sending faster than the disk takes it fills no memory.
+    reply->setReadBufferSize(ReadBufferBytes);
     begin();
     m_body.clear();
     m_errorMessage.clear();
@@ -100,7 +112,9 @@ void THttpTransfer::readAvailable()
     }
     if (m_sinkFailed)
         return;
-    if (m_sink->write(chunk) != chunk.size()) {
+    // A short write is followed by another, so that a full disk fails with
+    // the system's reason ("No space left on device"), not "Unknown error".
+    if (!FileWriting::writeAll(*m_sink, chunk)) {
         m_sinkFailed = true;
         m_reply->abort();
     }
@@ -122,13 +136,15 @@ void THttpTransfer::checkRedirect(const QUrl &target)
 {
     if (!m_reply)
         return;
-    const bool downgrade = m_reply->url().scheme().compare(u"https", Qt::CaseInsensitive) == 0
+    // Not m_reply->url(): Qt has set it to the target already.
+    const bool downgrade = m_currentUrl.scheme().compare(u"https", Qt::CaseInsensitive) == 0
                            && target.scheme().compare(u"https", Qt::CaseInsensitive) != 0;
     if (downgrade || !IsPermittedTransferUrl(target)) {
         m_refusedRedirect = target;
         breakOff();
         return;
     }
+    m_currentUrl = target;
     emit m_reply->redirectAllowed();
 }
 
@@ -178,7 +194,7 @@ QString THttpTransfer::describeFailure() const
         return QStringLiteral("服务器把请求转到了不安全的地址“%1”，已中止")
             .arg(m_refusedRedirect.toDisplayString());
     if (m_sinkFailed)
-        return QStringLiteral("收到的数据无法写入文件：%1").arg(m_sink->errorString());
+        return QStringLiteral("收到的数据无法写入文件：%1").arg(FileErrorText::fromSystemText(m_sink->errorString()));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     switch (reply->error()) {
     case QNetworkReply::NoError:

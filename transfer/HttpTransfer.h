@@ -79,6 +79,7 @@ private:
     bool m_tooLarge = false;
     bool m_deadlinePassed = false;
     QUrl m_refusedRedirect;
+    QUrl m_currentUrl; // the address asked, then each redirect allowed
 };
 
 // A byte count as the messages show it ("4 KB", "256 MB").

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringEncoder>
 
 namespace {
@@ -52,6 +53,41 @@ QString sizeText(qint64 bytes)
 
 } // namespace
 
+QList<TShareAttachment> ShareAttachments(const TShareRequest &request)
+{
+    QList<TShareAttachment> attachments;
+    QHash<QString, qsizetype> byName;
+    for (const QString &path : request.attachments) {
+        const QFileInfo file(path);
+        if (!file.isFile())
+            continue;
+        const qsizetype at = byName.value(file.fileName(), -1);
+        if (at >= 0) {
+            attachments[at].source = path;
+            continue;
+        }
+        byName.insert(file.fileName(), attachments.size());
+        attachments.append({path, file.fileName()});
+    }
+    // Letter case aside, as the receiving Windows sees names.
+    QSet<QString> taken = {InfoFileName.toCaseFolded(), SharePackageFileName(request.contactPhone).toCaseFolded()};
+    for (const TShareAttachment &attachment : std::as_const(attachments))
+        taken.insert(attachment.name.toCaseFolded());
+    for (TShareAttachment &attachment : attachments) {
+        const QString folded = attachment.name.toCaseFolded();
+        if (folded != InfoFileName.toCaseFolded()
+            && folded != SharePackageFileName(request.contactPhone).toCaseFolded())
+            continue;
+        QString renamed = attachment.name;
+        do
+            renamed = QStringLiteral("附件_") + renamed;
+        while (taken.contains(renamed.toCaseFolded()));
+        taken.insert(renamed.toCaseFolded());
+        attachment.name = renamed;
+    }
+    return attachments;
+}
+
 QString ShareConfirmationText(const TShareRequest &request)
 {
     QString text = QStringLiteral("分享将把以下内容发送给发布者：\n\n");
@@ -62,22 +98,11 @@ QString ShareConfirmationText(const TShareRequest &request)
     text += QStringLiteral("留言：%1\n").arg(request.message);
     text += QStringLiteral("出处：%1\n").arg(request.source);
 
-    // As the package will hold them: existing files, a later one of the same
-    // name in place of an earlier one.
-    QStringList names;
-    QHash<QString, qint64> sizes;
-    for (const QString &attachment : request.attachments) {
-        const QFileInfo file(attachment);
-        if (!file.isFile())
-            continue;
-        if (!sizes.contains(file.fileName()))
-            names << file.fileName();
-        sizes.insert(file.fileName(), file.size());
-    }
-    if (names.isEmpty())
+    const QList<TShareAttachment> attachments = ShareAttachments(request);
+    if (attachments.isEmpty())
         text += QStringLiteral("附件：无\n");
-    for (const QString &name : names)
-        text += QStringLiteral("附件：%1（%2）\n").arg(name, sizeText(sizes.value(name)));
+    for (const TShareAttachment &attachment : attachments)
+        text += QStringLiteral("附件：%1（%2）\n").arg(attachment.name, sizeText(QFileInfo(attachment.source).size()));
     text += QStringLiteral("\n自定义公式文件中的其他公式不会发送。确定发送吗？");
     return text;
 }
@@ -106,17 +131,23 @@ QString BuildSharePackage(const TShareRequest &request, const QString &shareFold
         throw OmbrolexError(QStringLiteral("分享信息文件“%1”无法写入：%2")
                                 .arg(QDir::toNativeSeparators(infoPath), info.errorString()));
 
-    for (const QString &attachment : request.attachments) {
-        const QFileInfo source(attachment);
-        if (!source.isFile())
-            continue;
-        const QString copy = folder.filePath(source.fileName());
+    QList<TZipEntrySource> entries = {{InfoFileName, infoPath}};
+    for (const TShareAttachment &attachment : ShareAttachments(request)) {
+        const QString copy = folder.filePath(attachment.name);
         QFile::remove(copy);
-        QFile::copy(attachment, copy);
+        if (!QFile::copy(attachment.source, copy))
+            throw OmbrolexError(QStringLiteral("附件“%1”无法复制到分享文件夹，没有发送")
+                                    .arg(QDir::toNativeSeparators(attachment.source)));
+        entries.append({attachment.name, copy});
+    }
+    // Only what was written here, and nothing that became a link meanwhile.
+    for (const TZipEntrySource &entry : std::as_const(entries)) {
+        const QFileInfo written(entry.filePath);
+        if (written.isSymLink() || !written.isFile())
+            throw OmbrolexError(QStringLiteral("分享文件夹中的“%1”被换成了链接或其他东西，没有发送").arg(entry.name));
     }
 
     const QString packagePath = folder.filePath(SharePackageFileName(request.contactPhone));
-    const QList<TZipEntrySource> entries = FolderZipEntries(shareFolder, packagePath);
     WriteZipArchive(packagePath, entries);
     return packagePath;
 }

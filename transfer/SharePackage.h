@@ -6,8 +6,8 @@
 // request carries unchanged: the shared formula's line alone (SharedFormulaLines),
 // never the user's other formulas. Attachments that exist are copied under their own names (a
 // later one of the same name wins); missing ones are left out silently. The
-// package is named after the contact phone and holds every file of the share
-// folder as it stood before the package was made. ShareFormula runs the
+// package is named after the contact phone and holds the files the share
+// wrote, nothing else of the share folder. ShareFormula runs the
 // procedure and returns the server's reply; the share folder is gone
 // afterwards whether it succeeded or not.
 #pragma once
@@ -30,6 +30,17 @@ struct TShareRequest
 // file holds no line of that id.
 QStringList SharedFormulaLines(const QStringList &customLines, const QString &id);
 
+// The attachments as the package holds them: existing files only, a later
+// one of the same name in place of an earlier one, and one named like the
+// info file or the package itself sent as "附件_<name>" so it neither
+// replaces the one nor is lost beside the other.
+struct TShareAttachment
+{
+    QString source; // full path
+    QString name;   // in the package
+};
+QList<TShareAttachment> ShareAttachments(const TShareRequest &request);
+
 // What the user is asked before anything is sent: the formula's line, the
 // phone number when there is one, the message, the source and each
 // attachment that will go with its size.
@@ -43,6 +54,8 @@ QByteArray ShareInfoFileBytes(const TShareRequest &request);
 QString SharePackageFileName(const QString &contactPhone);
 
 // Steps 2 to 4 in an existing, empty share folder; returns the package path.
+// The package holds exactly the info file and the attachment copies this
+// wrote, whatever else lies in the folder; a link is never followed.
 // Throws OmbrolexError.
 QString BuildSharePackage(const TShareRequest &request, const QString &shareFolder);
 

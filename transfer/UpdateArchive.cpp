@@ -1,7 +1,9 @@
 #include "UpdateArchive.h"
 
 #include "OmbrolexError.h"
+#include "FileErrorText.h"
 #include "UpdateFileList.h"
+#include "UserOwnFiles.h"
 #include "ZipFileName.h"
 
 #include <QDir>
@@ -10,6 +12,9 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QSet>
+#include <QStringDecoder>
+
+#include <optional>
 
 #include <zip.h>
 
@@ -35,6 +40,28 @@ constexpr qint64 FileListMaximumBytes = 1024 * 1024;
 constexpr quint32 UnixTypeMask = 0170000;
 constexpr quint32 UnixSymbolicLink = 0120000;
 
+// An entry's name. Without the UTF-8 flag a ZIP's names are in the packer's
+// code page, which for a Chinese Windows zipper is GBK, not the CP437 the
+// format names; names that are valid UTF-8 are taken as such (zippers on
+// Unix write UTF-8 without the flag).
+std::optional<QString> nameOf(zip_t *archive, zip_uint64_t index)
+{
+    const char *raw = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+    if (!raw)
+        return std::nullopt;
+    const QByteArray bytes(raw);
+    const char *strict = zip_get_name(archive, index, ZIP_FL_ENC_STRICT);
+    // Flagged UTF-8, or plain ASCII: the strict reading changes nothing.
+    if (strict && bytes == strict)
+        return QString::fromUtf8(bytes);
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString asUtf8 = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return asUtf8;
+    QStringDecoder gbk("GBK");
+    return QString(gbk.decode(bytes));
+}
+
 } // namespace
 
 void TUpdateArchive::ZipCloser::operator()(void *archive) const
@@ -43,7 +70,7 @@ void TUpdateArchive::ZipCloser::operator()(void *archive) const
 }
 
 TUpdateArchive::TUpdateArchive(const QString &zipPath, qint64 unpackedSizeLimit)
-    : m_zipPath(zipPath), m_unpackedSizeLimit(unpackedSizeLimit)
+    : m_unpackedSizeLimit(unpackedSizeLimit)
 {
     int errorCode = 0;
     zip_t *archive = zip_open(ZipFileName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &errorCode);
@@ -55,19 +82,45 @@ TUpdateArchive::TUpdateArchive(const QString &zipPath, qint64 unpackedSizeLimit)
         refuse(QStringLiteral("不是有效的压缩包（%1）").arg(reason));
     }
     m_archive.reset(archive);
+    readEntries();
+}
 
+TUpdateArchive::TUpdateArchive(std::FILE *package, qint64 unpackedSizeLimit) : m_unpackedSizeLimit(unpackedSizeLimit)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    const auto finish = qScopeGuard([&error] { zip_error_fini(&error); });
+    zip_source_t *source = zip_source_filep_create(package, 0, -1, &error);
+    if (!source) {
+        std::fclose(package);
+        refuse(QStringLiteral("不是有效的压缩包（%1）").arg(QString::fromLocal8Bit(zip_error_strerror(&error))));
+    }
+    zip_t *archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive) {
+        zip_source_free(source);
+        refuse(QStringLiteral("不是有效的压缩包（%1）").arg(QString::fromLocal8Bit(zip_error_strerror(&error))));
+    }
+    m_archive.reset(archive);
+    readEntries();
+}
+
+void TUpdateArchive::readEntries()
+{
+    zip_t *archive = zipOf(m_archive.get());
     QSet<QString> seen;
     qint64 fileListIndex = -1;
     quint64 claimedSize = 0;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char *rawName = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (!rawName)
+        const std::optional<QString> entryName = nameOf(archive, zip_uint64_t(i));
+        if (!entryName)
             refuse(QStringLiteral("第 %1 个文件的名称无法读取").arg(i + 1));
-        const QString name = QString::fromUtf8(rawName);
+        const QString name = *entryName;
         const QString path = SafeRelativePath(name);
         if (path.isEmpty())
             refuse(QStringLiteral("其中的“%1”会解压到更新文件夹之外").arg(name));
+        if (IsShortFileNameForm(path))
+            refuse(QStringLiteral("其中的“%1”是 Windows 短文件名的形式，在 Windows 上可能指向别的文件").arg(name));
 
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
@@ -169,7 +222,8 @@ void TUpdateArchive::extractTo(const QString &folder, QStringList *written) cons
         });
         if (size < 0 || !file.commit())
             throw OmbrolexError(QStringLiteral("文件“%1”无法写入：%2")
-                                    .arg(QDir::toNativeSeparators(target), file.errorString()));
+                                    .arg(QDir::toNativeSeparators(target),
+                                         FileErrorText::fromSystemText(file.errorString())));
         written->append(target);
         remaining -= size;
         if (entry.executable)

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,8 @@ class TUpdateArchive
 public:
     // Throws OmbrolexError saying what is wrong with the package.
     explicit TUpdateArchive(const QString &zipPath, qint64 unpackedSizeLimit = UpdateUnpackedMaximumBytes);
+    // Reads the package from an open file, which it takes over and closes.
+    explicit TUpdateArchive(std::FILE *package, qint64 unpackedSizeLimit = UpdateUnpackedMaximumBytes);
     ~TUpdateArchive();
 
     // The package's "update.ini", as parsed lines.
@@ -47,11 +50,11 @@ private:
         bool executable;
     };
 
+    void readEntries();
     QByteArray readEntry(quint64 index, qint64 limit) const;
     // Feeds the entry's bytes to write piece by piece; returns how many.
     qint64 streamEntry(quint64 index, qint64 limit, const std::function<bool(const char *, qint64)> &write) const;
 
-    QString m_zipPath;
     struct ZipCloser { void operator()(void *archive) const; };
     std::unique_ptr<void, ZipCloser> m_archive;
     QList<Entry> m_entries;

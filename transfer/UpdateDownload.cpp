@@ -2,8 +2,10 @@
 
 #include "OmbrolexError.h"
 #include "AddressEncoding.h"
+#include "FileErrorText.h"
 #include "HttpTransfer.h"
 #include "UpdateCheck.h"
+#include "UpdateLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +31,7 @@ void TUpdateDownload::start(const QString &packageAddress, const QString &packag
 {
     m_packageUrl = EncodeAddress(packageAddress);
     m_packagePath = packagePath;
+    m_lock = std::make_unique<TUpdateLock>(QFileInfo(QFileInfo(packagePath).absolutePath()).absolutePath());
     begin();
 
     const QString folder = QFileInfo(packagePath).absolutePath();
@@ -52,7 +55,8 @@ void TUpdateDownload::packageArrived()
 {
     if (!m_package->commit()) {
         conclude(Outcome::Failed, QStringLiteral("更新包文件“%1”无法保存：%2")
-                                      .arg(QDir::toNativeSeparators(m_packagePath), m_package->errorString()));
+                                      .arg(QDir::toNativeSeparators(m_packagePath),
+                                           FileErrorText::fromSystemText(m_package->errorString())));
         return;
     }
     m_package.reset();
@@ -90,5 +94,6 @@ void TUpdateDownload::conclude(Outcome result, const QString &message)
         QFile::remove(m_packagePath);
         QFile::remove(m_packagePath + QStringLiteral(".sig"));
     }
+    m_lock.reset();
     end(result, result == Outcome::Failed ? QStringLiteral("下载更新包失败：%1").arg(message) : QString());
 }

@@ -24,6 +24,7 @@
 #include <memory>
 
 class QSaveFile;
+class TUpdateLock;
 
 inline constexpr qint64 UpdatePackageMaximumBytes = qint64(256) * 1024 * 1024;
 inline constexpr int UpdatePackageDeadlineMs = 30 * 60 * 1000;
@@ -42,7 +43,8 @@ public:
     void setPackageDeadline(int milliseconds) { m_packageDeadlineMs = milliseconds; }
 
     // Creates the update folder when missing. Throws OmbrolexError when the
-    // folder or the package file cannot be made, or the address is unusable.
+    // folder or the package file cannot be made, the address is unusable, or
+    // another update of the program folder (the update folder's parent) runs.
     void start(const QString &packageAddress, const QString &packagePath);
     void cancel();
 
@@ -55,6 +57,7 @@ private:
     QUrl m_packageUrl;
     QString m_packagePath;
     std::unique_ptr<QSaveFile> m_package;
+    std::unique_ptr<TUpdateLock> m_lock; // held from start to the end
     qint64 m_packageSizeLimit = UpdatePackageMaximumBytes;
     int m_packageDeadlineMs = UpdatePackageDeadlineMs;
     TFreshTransfer m_transfer{this, UpdateReadTimeoutMs, UpdateUserAgent};

@@ -1,14 +1,19 @@
 #include "UpdateInstallation.h"
 
+#include "FileErrorText.h"
 #include "OmbrolexError.h"
 #include "InstalledFiles.h"
+#include "OpenPackageFile.h"
 #include "UpdateArchive.h"
 #include "UpdateBatch.h"
 #include "UpdateFileList.h"
+#include "UpdateJournal.h"
+#include "UpdateLock.h"
 #include "UpdatePackageVerifier.h"
 #include "UpdateSignature.h"
 #include "UserOwnFiles.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -24,8 +29,8 @@
 
 namespace {
 
-const QString StagedSuffix = QStringLiteral(".ombrolex-new");
-const QString SetAsideSuffix = QStringLiteral(".ombrolex-old");
+const QString &StagedSuffix = UpdateStagedSuffix;
+const QString &SetAsideSuffix = UpdateSetAsideSuffix;
 
 // A picture changed this long after the program file was installed is the
 // user's; copies of one installation lie well within it.
@@ -55,14 +60,12 @@ QString copyFile(const QString &source, const QString &target)
         return QStringLiteral("解压出的“%1”不是文件").arg(native(source));
     std::filesystem::copy_file(fsPath(source), fsPath(target), std::filesystem::copy_options::overwrite_existing,
                                error);
-    return error ? QString::fromLocal8Bit(error.message()) : QString();
+    return FileErrorText::fromErrorCode(error);
 }
 
 QString renameFile(const QString &from, const QString &to)
 {
-    std::error_code error;
-    std::filesystem::rename(fsPath(from), fsPath(to), error);
-    return error ? QString::fromLocal8Bit(error.message()) : QString();
+    return TUpdateJournal::rename(from, to);
 }
 
 bool sameFileName(const QString &a, const QString &b)
@@ -123,6 +126,8 @@ QString TUpdateInstallation::signaturePath() const
 TUpdateInstallResult TUpdateInstallation::install(const QString &advertisedVersion, const QString &runningVersion,
                                                   const std::function<bool(Stage)> &afterStage)
 {
+    // Before anything is touched: the package may be another update's.
+    const TUpdateLock lock(m_paths.appDir);
     // Every failure ends here, whatever its kind, so that no half-done
     // installation is left behind and the caller always gets a message.
     try {
@@ -144,7 +149,10 @@ TUpdateInstallResult TUpdateInstallation::run(const QString &advertisedVersion, 
                                               const std::function<bool(Stage)> &afterStage)
 {
     TUpdateInstallResult result;
-    verifyAndUnpack(advertisedVersion, runningVersion);
+    if (!verifyAndUnpack(advertisedVersion, runningVersion, afterStage)) {
+        discardPackage();
+        return result;
+    }
     if (!afterStage(Stage::Unpacked))
         return result;
     plan(&result);
@@ -168,14 +176,21 @@ void TUpdateInstallation::discardPackage() const
     QFile::remove(signaturePath());
 }
 
-void TUpdateInstallation::verifyAndUnpack(const QString &advertisedVersion, const QString &runningVersion)
+bool TUpdateInstallation::verifyAndUnpack(const QString &advertisedVersion, const QString &runningVersion,
+                                          const std::function<bool(Stage)> &afterStage)
 {
-    VerifyUpdatePackage(packagePath(), signaturePath(), advertisedVersion, runningVersion, m_publicKeyHex);
+    // The file stays open from its digest to its last entry: what is
+    // unpacked is what was verified, whatever happens to the name meanwhile.
+    TOpenPackageFile package(packagePath());
+    VerifyUpdatePackage(package.sha256Hex(), signaturePath(), advertisedVersion, runningVersion, m_publicKeyHex);
+    if (!afterStage(Stage::Verified))
+        return false;
     {
-        const TUpdateArchive archive(packagePath(), m_unpackedSizeLimit);
+        const TUpdateArchive archive(package.release(), m_unpackedSizeLimit);
         archive.extractTo(updateFolder(), &m_unpacked);
     }
     discardPackage();
+    return true;
 }
 
 bool TUpdateInstallation::isRunningProgram(const QString &path) const
@@ -198,8 +213,40 @@ bool TUpdateInstallation::isUsersPicture(const QString &path, const QString &tar
                                     [&](const QString &old) { return old.compare(path, Qt::CaseInsensitive) == 0; });
     if (!listed)
         return true;
+    // A copy that kept its original date passes this; keepUsersCopy() then
+    // saves it beside the new picture.
     const QDateTime installed = QFileInfo(m_paths.runningProgram).lastModified();
     return installed.isValid() && file.lastModified() > installed.addSecs(InstallationSpreadSeconds);
+}
+
+void TUpdateInstallation::keepUsersCopy(const QString &path, const QString &target, TUpdateInstallResult *result)
+{
+    // Without the record nothing tells the picture this version shipped from
+    // one the user put in its place; unless its bytes are the new version's,
+    // it is kept as "<name>用户版.<suffix>" (never over another file).
+    if (!IsPicturePath(path) || !QFileInfo(target).isFile() || TInstalledFiles::read(m_paths.appDir).exists())
+        return;
+    const QString source = QDir(updateFolder()).filePath(path);
+    if (!QFileInfo(source).isFile() || FileSha256Hex(target) == FileSha256Hex(source))
+        return;
+    const QFileInfo info(path);
+    const QString folder = info.path() == u"." ? QString() : info.path() + u'/';
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    QString copyPath;
+    for (int n = 1;; ++n) {
+        copyPath = folder + info.completeBaseName() + QStringLiteral("用户版") + (n > 1 ? QString::number(n) : QString())
+                   + suffix;
+        const QString copyTarget = QDir(m_paths.appDir).filePath(copyPath);
+        if (!QFileInfo::exists(copyTarget) && !QFileInfo::exists(copyTarget + StagedSuffix))
+            break;
+    }
+    PlannedFile copy;
+    copy.path = copyPath;
+    copy.source = target;
+    copy.target = QDir(m_paths.appDir).filePath(copyPath);
+    copy.usersCopy = true;
+    m_planned.append(copy);
+    result->usersCopies << copyPath;
 }
 
 void TUpdateInstallation::plan(TUpdateInstallResult *result)
@@ -234,6 +281,7 @@ void TUpdateInstallation::plan(TUpdateInstallResult *result)
             result->keptFiles << path;
             continue;
         }
+        keepUsersCopy(path, target, result);
         PlannedFile file;
         file.path = path;
         file.source = updateDir.filePath(path);
@@ -257,6 +305,9 @@ void TUpdateInstallation::plan(TUpdateInstallResult *result)
             continue;
         const QFileInfo existing(target);
         if (!existing.isFile() || existing.isSymLink() || isUsersPicture(path, target, oldPaths))
+            continue;
+        // Without the record a dropped picture may be the user's: it stays.
+        if (IsPicturePath(path) && !TInstalledFiles::read(m_paths.appDir).exists())
             continue;
         m_removed.append({path, target});
     }
@@ -288,10 +339,12 @@ void TUpdateInstallation::stage()
         const QString staged = file.target + StagedSuffix;
         if (file.source.isEmpty()) {
             file.contents = TInstalledFiles::bytes(installed);
+            file.sha256Hex = QCryptographicHash::hash(file.contents, QCryptographicHash::Sha256).toHex();
             QSaveFile save(staged);
             if (!save.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
                 || save.write(file.contents) != file.contents.size() || !save.commit())
-                throw OmbrolexError(QStringLiteral("文件“%1”无法写入：%2。").arg(native(staged), save.errorString())
+                throw OmbrolexError(QStringLiteral("文件“%1”无法写入：%2。")
+                                        .arg(native(staged), FileErrorText::fromSystemText(save.errorString()))
                                     + keepFolderMessage());
             file.staged = true;
             continue;
@@ -303,26 +356,77 @@ void TUpdateInstallation::stage()
                                 + keepFolderMessage());
         }
         file.staged = true;
-        installed.append({file.path, FileSha256Hex(staged)});
+        file.sha256Hex = FileSha256Hex(staged);
+        if (!file.usersCopy)
+            installed.append({file.path, file.sha256Hex});
     }
+}
+
+void TUpdateInstallation::writeJournal()
+{
+    QList<TUpdateJournal::Entry> entries;
+    for (const PlannedFile &file : std::as_const(m_planned))
+        entries.append({file.existed ? TUpdateJournal::Entry::Kind::Replace : TUpdateJournal::Entry::Kind::Add,
+                        file.path, file.sha256Hex});
+    for (const RemovedFile &file : std::as_const(m_removed))
+        entries.append({TUpdateJournal::Entry::Kind::Remove, file.path, {}});
+    const QString failure = TUpdateJournal::write(m_paths.appDir, entries, m_createdFolders);
+    if (!failure.isEmpty()) {
+        discardStaged();
+        throw OmbrolexError(QStringLiteral("更新记录“%1”无法写入（%2）。").arg(UpdateJournalName, failure)
+                            + keepFolderMessage());
+    }
+}
+
+QString TUpdateInstallation::swapFile(PlannedFile &file)
+{
+    if (!file.existed) {
+        const QString failure = renameFile(file.target + StagedSuffix, file.target);
+        file.placed = failure.isEmpty();
+        return failure;
+    }
+    QFile::remove(file.target + SetAsideSuffix);
+#ifndef Q_OS_WIN
+    // The old file keeps a second name and the new one replaces it in one
+    // step, so the name is never missing, not even for a moment.
+    std::error_code linkError;
+    std::filesystem::create_hard_link(fsPath(file.target), fsPath(file.target + SetAsideSuffix), linkError);
+    if (!linkError) {
+        file.setAside = true;
+        const QString failure = renameFile(file.target + StagedSuffix, file.target);
+        file.placed = failure.isEmpty();
+        return failure;
+    }
+#endif
+    QString failure = renameFile(file.target, file.target + SetAsideSuffix);
+    file.setAside = failure.isEmpty();
+    if (failure.isEmpty()) {
+        failure = renameFile(file.target + StagedSuffix, file.target);
+        file.placed = failure.isEmpty();
+    }
+    return failure;
 }
 
 void TUpdateInstallation::swap()
 {
+    writeJournal();
+    // The running program goes last: until then an interrupted update leaves
+    // a program that starts and repairs the folder from the journal.
+    QList<PlannedFile *> order;
+    PlannedFile *program = nullptr;
     for (PlannedFile &file : m_planned) {
-        QString failure;
-        if (file.existed) {
-            QFile::remove(file.target + SetAsideSuffix);
-            failure = renameFile(file.target, file.target + SetAsideSuffix);
-            file.setAside = failure.isEmpty();
-        }
-        if (failure.isEmpty()) {
-            failure = renameFile(file.target + StagedSuffix, file.target);
-            file.placed = failure.isEmpty();
-        }
+        if (isRunningProgram(file.target))
+            program = &file;
+        else
+            order.append(&file);
+    }
+    if (program)
+        order.append(program);
+    for (PlannedFile *file : std::as_const(order)) {
+        const QString failure = swapFile(*file);
         if (!failure.isEmpty()) {
             rollBack();
-            throw OmbrolexError(QStringLiteral("文件“%1”无法替换（%2）。").arg(file.path, failure)
+            throw OmbrolexError(QStringLiteral("文件“%1”无法替换（%2）。").arg(file->path, failure)
                                 + keepFolderMessage());
         }
     }
@@ -336,6 +440,12 @@ void TUpdateInstallation::swap()
         }
         file.setAside = true;
     }
+    const QString failure = TUpdateJournal::markInstalled(m_paths.appDir);
+    if (!failure.isEmpty()) {
+        rollBack();
+        throw OmbrolexError(QStringLiteral("更新记录“%1”无法写入（%2）。").arg(UpdateJournalName, failure)
+                            + keepFolderMessage());
+    }
 }
 
 void TUpdateInstallation::rollBack()
@@ -346,13 +456,15 @@ void TUpdateInstallation::rollBack()
     }
     for (auto it = m_planned.rbegin(); it != m_planned.rend(); ++it) {
         if (it->placed) {
-            QFile::remove(it->target);
+            if (!it->setAside)
+                QFile::remove(it->target);
             it->placed = false;
         }
-        if (it->setAside && renameFile(it->target + SetAsideSuffix, it->target).isEmpty())
+        if (it->setAside && TUpdateJournal::putBack(it->target + SetAsideSuffix, it->target))
             it->setAside = false;
     }
     discardStaged();
+    TUpdateJournal::remove(m_paths.appDir);
 }
 
 void TUpdateInstallation::discardStaged()
@@ -390,8 +502,10 @@ void TUpdateInstallation::finish(TUpdateInstallResult *result)
             QDir().rmdir(QFileInfo(file.target).absolutePath());
     }
     cleanUpAfterFailure(); // the unpacked copies are no longer needed
-    if (heldFiles.isEmpty())
+    if (heldFiles.isEmpty()) {
+        TUpdateJournal::remove(m_paths.appDir);
         return;
+    }
 #ifdef Q_OS_WIN
     // The batch deletes them once the program has ended. Without the batch
     // they merely stay (the next update removes them); the update stands.
@@ -404,6 +518,7 @@ void TUpdateInstallation::finish(TUpdateInstallResult *result)
     Q_UNUSED(result);
     for (const QString &file : std::as_const(heldFiles))
         QFile::remove(file);
+    TUpdateJournal::remove(m_paths.appDir);
 #endif
 }
 

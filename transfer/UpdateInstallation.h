@@ -1,14 +1,17 @@
 // Installing a downloaded update package, from verification to the removal
 // of the old program file, in the order the update window runs it:
 //
-//   verify   signature, checksum and version (nothing unpacked yet);
-//   unpack   the checked package into the update folder, then delete it;
+//   verify   signature, checksum and version (nothing unpacked yet), of the
+//            package file held open from here to its unpacking;
+//   unpack   the checked bytes into the update folder, then delete the file;
 //   stage    every file of the package's update.ini copied beside its place
 //            in the program folder ("<file>.ombrolex-new"); nothing of the
 //            program folder has changed yet;
-//   swap     each old file set aside ("<file>.ombrolex-old") and its staged
-//            successor renamed into place; the running version's files that
-//            the new one no longer lists (by its embedded list) set aside too;
+//   swap     the journal written (UpdateJournal.h); each old file set aside
+//            ("<file>.ombrolex-old") and its staged successor renamed into
+//            place, the running program last; the running version's files
+//            that the new one no longer lists (by its embedded list) set
+//            aside too; the journal marked installed;
 //   finish   the set-aside files removed, the running program's at once where
 //            the system allows it, on Windows by "update.bat" after the
 //            program has ended; the main program started.
@@ -24,11 +27,13 @@
 // The user's files are never written or deleted: a package listing the
 // custom formula file or the settings file is refused (UserOwnFiles.h), and
 // a picture in "res/" the user added or changed is kept, neither replaced
-// nor removed (InstalledFiles.h). The record of what was installed is
-// written with the new files.
+// nor removed (InstalledFiles.h). Without that record (the first update) a
+// listed picture whose bytes differ from the new version's is also kept, as
+// "<name>用户版.<suffix>" beside the new one, and no picture is removed. The
+// record of what was installed is written with the new files.
 //
-// The caller's afterStage() is asked after unpacking and after staging
-// whether to go on; answering false (the user cancelled) ends the
+// The caller's afterStage() is asked after verifying, after unpacking and
+// after staging whether to go on; answering false (the user cancelled) ends the
 // installation there with the program folder unchanged. After the swap it is
 // told NewFilesInstalled; the files are in place by then.
 #pragma once
@@ -54,12 +59,13 @@ struct TUpdateInstallResult
     QString startedProgram;     // the new program file started, if any
     QString batchFile;          // "update.bat" when one was written
     QStringList keptFiles;      // the user's pictures left as they were
+    QStringList usersCopies;    // the user's pictures kept beside the new ones
 };
 
 class TUpdateInstallation
 {
 public:
-    enum class Stage { Unpacked, Staged, NewFilesInstalled };
+    enum class Stage { Verified, Unpacked, Staged, NewFilesInstalled };
 
     TUpdateInstallation(TUpdateInstallPaths paths, QByteArray publicKeyHex);
 
@@ -84,6 +90,8 @@ private:
         QString source;      // the unpacked file; empty for the record
         QString target;
         QByteArray contents; // the record's bytes
+        QByteArray sha256Hex; // of the staged bytes
+        bool usersCopy = false; // a user's picture kept beside the new one
         bool existed = false;
         bool staged = false;
         bool setAside = false;
@@ -98,7 +106,11 @@ private:
 
     TUpdateInstallResult run(const QString &advertisedVersion, const QString &runningVersion,
                              const std::function<bool(Stage)> &afterStage);
-    void verifyAndUnpack(const QString &advertisedVersion, const QString &runningVersion);
+    bool verifyAndUnpack(const QString &advertisedVersion, const QString &runningVersion,
+                         const std::function<bool(Stage)> &afterStage);
+    void keepUsersCopy(const QString &path, const QString &target, TUpdateInstallResult *result);
+    void writeJournal();
+    QString swapFile(PlannedFile &file);
     void plan(TUpdateInstallResult *result);
     bool isUsersPicture(const QString &path, const QString &target, const QStringList &oldPaths) const;
     void stage();

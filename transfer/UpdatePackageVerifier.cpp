@@ -6,7 +6,7 @@
 
 #include <QFile>
 
-void VerifyUpdatePackage(const QString &packagePath, const QString &signaturePath,
+void VerifyUpdatePackage(const QByteArray &packageSha256Hex, const QString &signaturePath,
                          const QString &advertisedVersion, const QString &runningVersion,
                          const QByteArray &publicKeyHex)
 {
@@ -15,7 +15,7 @@ void VerifyUpdatePackage(const QString &packagePath, const QString &signaturePat
         throw OmbrolexError(QStringLiteral("更新包没有发布者的签名，不能安装"));
     const TUpdateSignature signature = TUpdateSignature::fromText(signatureFile.readAll());
 
-    if (FileSha256Hex(packagePath) != signature.sha256Hex)
+    if (packageSha256Hex != signature.sha256Hex)
         throw OmbrolexError(QStringLiteral("更新包不完整或已被改动（校验值与签名不符），不能安装"));
     if (!VerifyUpdateSignature(signature, publicKeyHex))
         throw OmbrolexError(QStringLiteral("更新包的签名无效，不是发布者发布的，不能安装"));

@@ -10,7 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
-// Throws OmbrolexError saying what failed; touches no file.
-void VerifyUpdatePackage(const QString &packagePath, const QString &signaturePath,
+// Throws OmbrolexError saying what failed; touches no file. The package is
+// given by the SHA-256 of the bytes that will be unpacked (TOpenPackageFile).
+void VerifyUpdatePackage(const QByteArray &packageSha256Hex, const QString &signaturePath,
                          const QString &advertisedVersion, const QString &runningVersion,
                          const QByteArray &publicKeyHex);

@@ -10,8 +10,16 @@
 
 #include <QString>
 
-// relativePath: "/" or "\" between folders, as in a file list.
+// relativePath: "/" or "\" between folders, as in a file list. Names are
+// compared as Windows resolves them: letter case aside, trailing dots and
+// spaces dropped. The update's journal and record count too: no package
+// may write them.
 bool IsUserOwnFile(const QString &relativePath);
+
+// Whether a part of the path has the form of a Windows 8.3 short name
+// ("OPTION~1.INI"), which on Windows may name another file; no package
+// carries one.
+bool IsShortFileNameForm(const QString &relativePath);
 
 // Whether the path lies in the picture folder "res/".
 bool IsPicturePath(const QString &relativePath);

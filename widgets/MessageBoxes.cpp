@@ -28,6 +28,9 @@ void show(QWidget *parent, Kind kind, const QString &caption, const QString &tex
                       : kind == Kind::Question ? QMessageBox::Question
                                                : QMessageBox::Information;
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    // A server's reply, a file name or a user's text is never markup: no
+    // bold text, no links to click, "<" shown as typed.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -63,6 +66,7 @@ bool ask(QWidget *parent, const QString &text)
         return false;
     }
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));

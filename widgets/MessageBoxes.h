@@ -1,5 +1,5 @@
 // The program's message boxes, in one place so that every caption and icon
-// is the same everywhere. Tests install a sink to read messages instead of
+// is the same everywhere. Every text is shown as plain text. Tests install a sink to read messages instead of
 // answering modal boxes.
 #pragma once
 

@@ -109,6 +109,7 @@ private slots:
     void sharesOnlyTheFormulasOwnLine_data();
     void sharesOnlyTheFormulasOwnLine();
     void aFormulaNotInTheFileIsNotShared();
+    void sendsExactlyWhatTheQuestionShows();
 };
 
 void TestSharePackage::uploadsOnePartHoldingThePackage()
@@ -336,6 +337,43 @@ void TestSharePackage::aFormulaNotInTheFileIsNotShared()
         QFAIL("a line was chosen");
     } catch (const OmbrolexError &error) {
         QCOMPARE(error.message(), QStringLiteral("要分享的公式 50003 不在自定义公式文件中，没有发送"));
+    }
+}
+
+void TestSharePackage::sendsExactlyWhatTheQuestionShows()
+{
+    QTemporaryDir temp;
+    QTemporaryDir scratch;
+    const QString secret = scratch.filePath(QStringLiteral("secret.txt"));
+    putFile(secret, "someone else's file");
+    TShareRequest request;
+    request.contactPhone = QStringLiteral("13912345678");
+    request.customFormulaLines = {QStringLiteral("50001|北京|北京|1|1|1|0|1|1")};
+    // Attachments named like the info file and like the package itself.
+    for (const QString &name : {QStringLiteral("a/信息.txt"), QStringLiteral("b/13912345678.ZIP"),
+                                QStringLiteral("c/图.png")}) {
+        putFile(scratch.filePath(name), name.toUtf8());
+        request.attachments << scratch.filePath(name);
+    }
+
+    TShareFolder folder(temp.path());
+    // A link planted in the share folder before the package is made.
+    QVERIFY(QFile::link(secret, folder.path() + QStringLiteral("planted.txt")));
+    const QString package = BuildSharePackage(request, folder.path());
+
+    QFile file(package);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QMap<QString, QByteArray> contents = zipContents(file.readAll());
+    QCOMPARE(contents.value(QStringLiteral("信息.txt")), ShareInfoFileBytes(request));
+    QCOMPARE(contents.value(QStringLiteral("附件_信息.txt")), QByteArray("a/信息.txt"));
+    QCOMPARE(contents.value(QStringLiteral("附件_13912345678.ZIP")), QByteArray("b/13912345678.ZIP"));
+    QCOMPARE(contents.value(QStringLiteral("图.png")), QByteArray("c/图.png"));
+    QCOMPARE(contents.size(), 4);
+    // The question names every attachment as it is sent.
+    const QString question = ShareConfirmationText(request);
+    for (const QString &name : contents.keys()) {
+        if (name != u"信息.txt")
+            QVERIFY2(question.contains(QStringLiteral("附件：%1（").arg(name)), qPrintable(question));
     }
 }
 

@@ -5,6 +5,8 @@
 #include "support/FolderDigests.h"
 #include "InstalledFiles.h"
 #include "UpdateBatch.h"
+#include "UpdateDownload.h"
+#include "UpdateLock.h"
 #include "UpdateInstallation.h"
 #include "UpdateSignature.h"
 
@@ -15,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
+#include <optional>
+
 #include <zip.h>
 
 namespace {
@@ -24,6 +29,7 @@ struct PackageEntry
     QString name;
     QByteArray bytes;
     quint32 unixMode = 0100644;
+    bool gbkName = false; // as a Chinese Windows zipper stores it: GBK, no UTF-8 flag
 };
 
 // Written entry by entry with libzip, so that names a packer would refuse
@@ -35,7 +41,9 @@ void writePackage(const QString &path, const QList<PackageEntry> &entries)
     QVERIFY(archive);
     for (const PackageEntry &entry : entries) {
         zip_source_t *source = zip_source_buffer(archive, entry.bytes.constData(), zip_uint64_t(entry.bytes.size()), 0);
-        const zip_int64_t index = zip_file_add(archive, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index =
+            entry.gbkName ? zip_file_add(archive, gbk(entry.name).constData(), source, ZIP_FL_ENC_CP437)
+                          : zip_file_add(archive, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
         QVERIFY2(index >= 0, zip_strerror(archive));
         zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, entry.unixMode << 16);
     }
@@ -127,6 +135,10 @@ private slots:
     void keepsThePicturesTheUserAddedOrChanged();
     void replacesAndRemovesWhatTheInstallerRecorded_data();
     void replacesAndRemovesWhatTheInstallerRecorded();
+    void aPackageSwappedAfterItsCheckIsNeverUnpacked();
+    void aPictureCopiedInWithItsDateIsKeptWithoutARecord();
+    void theLoserOfTwoUpdatesSaysAnotherIsRunning();
+    void readsGbkNamesWithoutTheUtf8Flag();
 };
 
 void TestUpdateInstallation::installsASignedPackage()
@@ -145,7 +157,7 @@ void TestUpdateInstallation::installsASignedPackage()
                                                              });
 
     QVERIFY(result.completed);
-    QCOMPARE(stages.size(), 3);
+    QCOMPARE(stages.size(), 4);
     QCOMPARE(started, QStringList{folder.path(QStringLiteral("Ombrolex"))});
     QCOMPARE(fileBytes(folder.path(QStringLiteral("Ombrolex"))), QByteArray("new program"));
 #ifndef Q_OS_WIN
@@ -174,7 +186,8 @@ void TestUpdateInstallation::stopsAfterTheStageTheUserCancelled()
     installation.setProgramStarter([](const QString &) { QFAIL("a program was started"); });
 
     const TUpdateInstallResult result = installation.install(
-        QStringLiteral("1.11"), QStringLiteral("1.10"), [](TUpdateInstallation::Stage) { return false; });
+        QStringLiteral("1.11"), QStringLiteral("1.10"),
+        [](TUpdateInstallation::Stage stage) { return stage == TUpdateInstallation::Stage::Verified; });
 
     QVERIFY(!result.completed);
     QCOMPARE(folderDigests(folder.appDir(), QStringLiteral("update")), before);
@@ -224,6 +237,16 @@ void TestUpdateInstallation::refusesPackages_data()
     QTest::newRow("a package that would overwrite the settings")
         << "options" << "1.11" << "1.11"
         << QStringLiteral("更新包无法安装：其中的“Options.ini”是用户自己的文件，更新不能改写它");
+    // Names Windows resolves to the settings file.
+    QTest::newRow("the settings with a trailing dot")
+        << "options:options.ini." << "1.11" << "1.11"
+        << QStringLiteral("更新包无法安装：其中的“options.ini.”是用户自己的文件，更新不能改写它");
+    QTest::newRow("the custom formula file with trailing dots and spaces")
+        << "options:自定义暴雨强度公式.txt. ." << "1.11" << "1.11"
+        << QStringLiteral("更新包无法安装：其中的“自定义暴雨强度公式.txt. .”是用户自己的文件，更新不能改写它");
+    QTest::newRow("the settings by their 8.3 short name")
+        << "options:OPTION~1.INI" << "1.11" << "1.11"
+        << QStringLiteral("更新包无法安装：其中的“OPTION~1.INI”是 Windows 短文件名的形式，在 Windows 上可能指向别的文件");
     QTest::newRow("a package without the main program")
         << "no program" << "1.11" << "1.11" << QStringLiteral("更新包无法安装：其中没有主程序“Ombrolex”");
     QTest::newRow("a file that is no ZIP archive")
@@ -247,8 +270,10 @@ void TestUpdateInstallation::refusesPackages()
         entries.removeLast();
     else if (change == u"missing file")
         entries.removeAt(4);
-    else if (change == u"custom file" || change == u"options") {
-        const QString name = change == u"options" ? QStringLiteral("Options.ini") : QStringLiteral("自定义暴雨强度公式.txt");
+    else if (change == u"custom file" || change.startsWith(u"options")) {
+        const QString name = change == u"options"           ? QStringLiteral("Options.ini")
+                             : change.startsWith(u"options:") ? change.mid(8)
+                                                              : QStringLiteral("自定义暴雨强度公式.txt");
         entries.append({name, "the publisher's copy"});
         entries.last().bytes = gbk(QStringLiteral("50001|上海|上海|1|1|1|0|1|1\r\n"));
         entries[5].bytes = gbk(NewList + name + QStringLiteral("\r\n"));
@@ -298,33 +323,45 @@ void TestUpdateInstallation::writesTheBatchFile_data()
     QTest::addColumn<QStringList>("paths");
     QTest::addColumn<QString>("expected");
     const QString program = QStringLiteral("C:/Program Files/霁川衡流/Ombrolex2024v1.10.exe");
+    const QString head = QStringLiteral("@echo off\r\nchcp 65001 >nul\r\nset tries=0\r\n");
+    auto tries = [](int n, const QString &file) {
+        const QString quoted = QStringLiteral("\"%~dp0") + file + u'"';
+        return QStringLiteral(":try%1\r\n"
+                              "del /f %2 2>nul\r\n"
+                              "if not exist %2 goto done%1\r\n"
+                              "set /a tries+=1\r\n"
+                              "if %tries% geq 120 goto end\r\n"
+                              "ping -n 2 127.0.0.1 >nul\r\n"
+                              "goto try%1\r\n"
+                              ":done%1\r\n")
+            .arg(n)
+            .arg(quoted);
+    };
+    const QString tail = QStringLiteral("del \"%~dp0update-journal.txt\" 2>nul\r\n:end\r\ndel \"%~f0\"\r\n");
     QTest::newRow("the program file") << QStringList{program}
-                                      << QStringLiteral("@echo on\r\n"
-                                                        ":try\r\n"
-                                                        "del \"C:\\Program Files\\霁川衡流\\Ombrolex2024v1.10.exe\"\r\n"
-                                                        "if exist \"C:\\Program Files\\霁川衡流\\Ombrolex2024v1.10.exe\" goto try\r\n"
-                                                        "del %0\r\n");
+                                      << head + tries(1, QStringLiteral("Ombrolex2024v1.10.exe")) + tail;
     QTest::newRow("and a library it had loaded")
-        << QStringList{program, QStringLiteral("C:\\Program Files\\霁川衡流\\Qt6Core.dll.ombrolex-old")}
-        << QStringLiteral("@echo on\r\n"
-                          ":try\r\n"
-                          "del \"C:\\Program Files\\霁川衡流\\Ombrolex2024v1.10.exe\"\r\n"
-                          "if exist \"C:\\Program Files\\霁川衡流\\Ombrolex2024v1.10.exe\" goto try\r\n"
-                          ":try2\r\n"
-                          "del \"C:\\Program Files\\霁川衡流\\Qt6Core.dll.ombrolex-old\"\r\n"
-                          "if exist \"C:\\Program Files\\霁川衡流\\Qt6Core.dll.ombrolex-old\" goto try2\r\n"
-                          "del %0\r\n");
+        << QStringList{program, QStringLiteral("C:\\Program Files\\霁川衡流\\bin\\Qt6Core.dll.ombrolex-old")}
+        << head + tries(1, QStringLiteral("Ombrolex2024v1.10.exe"))
+               + tries(2, QStringLiteral("bin\\Qt6Core.dll.ombrolex-old")) + tail;
+    QTest::newRow("a Chinese file name, in UTF-8")
+        << QStringList{QStringLiteral("C:/Program Files/霁川衡流/霁川衡流.exe.ombrolex-old")}
+        << head + tries(1, QStringLiteral("霁川衡流.exe.ombrolex-old")) + tail;
 }
 
 void TestUpdateInstallation::writesTheBatchFile()
 {
     QFETCH(QStringList, paths);
     QFETCH(QString, expected);
-    QTemporaryDir appDir;
-    QCOMPARE(UpdateBatchBytes(paths), gbk(expected));
-    const QString batch = WriteUpdateBatch(appDir.path() + u'/', paths);
+    const QString appDir = QStringLiteral("C:/Program Files/霁川衡流/");
+    QCOMPARE(QString::fromUtf8(UpdateBatchBytes(appDir, paths)), expected);
+    QTemporaryDir folder;
+    QStringList inFolder;
+    for (const QString &path : paths)
+        inFolder << QString(path).replace(u'\\', u'/').replace(appDir, folder.path() + u'/');
+    const QString batch = WriteUpdateBatch(folder.path() + u'/', inFolder);
     QCOMPARE(QFileInfo(batch).fileName(), QStringLiteral("update.bat"));
-    QCOMPARE(fileBytes(batch), gbk(expected));
+    QCOMPARE(fileBytes(batch), expected.toUtf8());
 }
 
 namespace {
@@ -473,7 +510,8 @@ void TestUpdateInstallation::keepsThePicturesTheUserAddedOrChanged()
     QCOMPARE(fileBytes(folder.path(QStringLiteral("Ombrolex"))), QByteArray("program 1.12"));
     QCOMPARE(fileBytes(folder.path(QStringLiteral("res/北京.jpg"))), QByteArray("the user's beijing"));
     QCOMPARE(fileBytes(folder.path(QStringLiteral("res/我的.jpg"))), QByteArray("the user's own picture"));
-    QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("res/重庆.jpg"))));
+    // Without the record a dropped picture may be the user's: it stays.
+    QCOMPARE(QFileInfo::exists(folder.path(QStringLiteral("res/重庆.jpg"))), !recorded);
     QCOMPARE(fileBytes(folder.path(QStringLiteral("自定义暴雨强度公式.txt"))),
              gbk(QStringLiteral("50001|北京|北京|1|1|1|0|1|1\r\n")));
 }
@@ -537,6 +575,118 @@ void TestUpdateInstallation::replacesAndRemovesWhatTheInstallerRecorded()
     recorded.sort();
     next.sort();
     QCOMPARE(recorded, next);
+}
+
+void TestUpdateInstallation::aPackageSwappedAfterItsCheckIsNeverUnpacked()
+{
+    ProgramFolder folder;
+    const QString package = folder.path(QStringLiteral("update/update.zip"));
+    QTemporaryDir other;
+    const QString unsigned_ = other.filePath(QStringLiteral("update.zip"));
+    QList<PackageEntry> entries = goodEntries();
+    entries[0].bytes = "an unsigned program";
+    writePackage(unsigned_, entries);
+    folder.placePackage(goodEntries(), QStringLiteral("1.11"));
+    TUpdateInstallation installation = folder.installation();
+    installation.setProgramStarter([](const QString &) {});
+
+    // What the attacker's race does: the checked package replaced by name
+    // the moment its digest matched.
+    const TUpdateInstallResult result = installation.install(
+        QStringLiteral("1.11"), QStringLiteral("1.10"), [&](TUpdateInstallation::Stage stage) {
+            if (stage == TUpdateInstallation::Stage::Verified) {
+                QFile::remove(package + QStringLiteral(".swap"));
+                QFile::copy(unsigned_, package + QStringLiteral(".swap"));
+                std::filesystem::rename(QFile::encodeName(package + QStringLiteral(".swap")).toStdString(),
+                                        QFile::encodeName(package).toStdString());
+            }
+            return true;
+        });
+
+    QVERIFY(result.completed);
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("Ombrolex"))), QByteArray("new program"));
+}
+
+void TestUpdateInstallation::aPictureCopiedInWithItsDateIsKeptWithoutARecord()
+{
+    ProgramFolder folder;
+    // The user's photo copied over the shipped picture with its date kept
+    // (cp -p, Windows Explorer): older than the program file.
+    putFile(folder.path(QStringLiteral("res/北京.jpg")), "the user's photo of beijing");
+    QFile photo(folder.path(QStringLiteral("res/北京.jpg")));
+    QVERIFY(photo.open(QIODevice::ReadWrite));
+    QVERIFY(photo.setFileTime(QDateTime::currentDateTime().addYears(-3), QFileDevice::FileModificationTime));
+    photo.close();
+    // A picture the same in both versions needs no copy.
+    putFile(folder.path(QStringLiteral("res/重庆.jpg")), "new chongqing");
+    QStringList runningList = OldList;
+    runningList << QStringLiteral("res\\重庆.jpg");
+    folder.placePackage(goodEntries(), QStringLiteral("1.11"));
+    TUpdateInstallation installation = folder.installation(runningList);
+    installation.setProgramStarter([](const QString &) {});
+
+    const TUpdateInstallResult result = installation.install(QStringLiteral("1.11"), QStringLiteral("1.10"), goOn);
+
+    QVERIFY(result.completed);
+    QCOMPARE(result.usersCopies, QStringList{QStringLiteral("res/北京用户版.jpg")});
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("res/北京用户版.jpg"))), QByteArray("the user's photo of beijing"));
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("res/北京.jpg"))), QByteArray("new beijing"));
+    QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("res/重庆用户版.jpg"))));
+    // The copy is the user's, not the program's: the record leaves it out.
+    QVERIFY(!fileBytes(folder.path(QStringLiteral("installed-files.sha256"))).contains("用户版"));
+}
+
+void TestUpdateInstallation::theLoserOfTwoUpdatesSaysAnotherIsRunning()
+{
+    ProgramFolder folder;
+    folder.placePackage(goodEntries(), QStringLiteral("1.11"));
+    const QMap<QString, QByteArray> before = folderDigests(folder.appDir());
+    // The other update, as a second copy of the program holds it.
+    std::optional<TUpdateLock> other(std::in_place, folder.appDir());
+    const QMap<QString, QByteArray> whileRunning = folderDigests(folder.appDir());
+
+    TUpdateInstallation installation = folder.installation();
+    installation.setProgramStarter([](const QString &) { QFAIL("a program was started"); });
+    try {
+        installation.install(QStringLiteral("1.11"), QStringLiteral("1.10"), goOn);
+        QFAIL("the package was installed");
+    } catch (const OmbrolexError &error) {
+        QCOMPARE(error.message(), QStringLiteral("另一个更新正在进行，请等它结束后再试"));
+    }
+    // Not even the package was touched: it may be the other one's.
+    QCOMPARE(folderDigests(folder.appDir()), whileRunning);
+    TUpdateDownload second;
+    try {
+        second.start(QStringLiteral("http://127.0.0.1:9/update.zip"), folder.path(QStringLiteral("update/update.zip")));
+        QFAIL("a second download started");
+    } catch (const OmbrolexError &error) {
+        QCOMPARE(error.message(), QStringLiteral("另一个更新正在进行，请等它结束后再试"));
+    }
+    QCOMPARE(folderDigests(folder.appDir()), whileRunning);
+    other.reset();
+    QCOMPARE(folderDigests(folder.appDir()), before);
+    QVERIFY(installation.install(QStringLiteral("1.11"), QStringLiteral("1.10"), [](TUpdateInstallation::Stage) {
+        return false;
+    }).completed == false);
+    QVERIFY(!QFileInfo::exists(folder.path(QStringLiteral("update.lock"))));
+}
+
+void TestUpdateInstallation::readsGbkNamesWithoutTheUtf8Flag()
+{
+    ProgramFolder folder;
+    QList<PackageEntry> entries = goodEntries();
+    for (PackageEntry &entry : entries)
+        entry.gbkName = true;
+    folder.placePackage(entries, QStringLiteral("1.11"));
+    const QByteArray zip = fileBytes(folder.path(QStringLiteral("update/update.zip")));
+    QVERIFY(zip.contains(gbk(QStringLiteral("软件说明书.pdf"))));
+    TUpdateInstallation installation = folder.installation();
+    installation.setProgramStarter([](const QString &) {});
+
+    QVERIFY(installation.install(QStringLiteral("1.11"), QStringLiteral("1.10"), goOn).completed);
+
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("软件说明书.pdf"))), QByteArray("new manual"));
+    QCOMPARE(fileBytes(folder.path(QStringLiteral("res/重庆.jpg"))), QByteArray("new chongqing"));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateInstallation)

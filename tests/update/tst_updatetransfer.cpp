@@ -3,6 +3,7 @@
 // transfers that leave no package behind.
 #include "OmbrolexError.h"
 #include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 #include "support/LocalHttpServer.h"
 #include "UpdateCheck.h"
 #include "UpdateDownload.h"
@@ -10,10 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -45,6 +48,10 @@ private slots:
     void aTrickledAnswerEndsByTheDeadline();
     void plainHttpBeyondThisMachineIsRefused_data();
     void plainHttpBeyondThisMachineIsRefused();
+    void aRedirectFromHttpsToHttpIsRefused_data();
+    void aRedirectFromHttpsToHttpIsRefused();
+    void aFastEndlessBodyKeepsMemoryBounded();
+    void aFullDiskIsNamedInChinese();
 };
 
 void TestUpdateTransfer::checkEncodesTheAddressAndFollowsRedirects()
@@ -377,6 +384,121 @@ void TestUpdateTransfer::plainHttpBeyondThisMachineIsRefused()
     } catch (const OmbrolexError &error) {
         QCOMPARE(error.message(), message);
     }
+}
+
+void TestUpdateTransfer::aRedirectFromHttpsToHttpIsRefused_data()
+{
+    QTest::addColumn<QString>("what");
+
+    QTest::newRow("the check") << "check";
+    QTest::newRow("the package") << "package";
+}
+
+void TestUpdateTransfer::aRedirectFromHttpsToHttpIsRefused()
+{
+    QFETCH(QString, what);
+
+    // Plain http on this machine is allowed as such (for tests and a local
+    // mirror), so only the downgrade itself can refuse it.
+    LocalHttpServer plain;
+    bool plainAsked = false;
+    plain.routes().Get(R"(/.*)", [&](const httplib::Request &, httplib::Response &response) {
+        plainAsked = true;
+        response.set_content("1.11|http://127.0.0.1/update.zip@@@@", "text/plain");
+    });
+    plain.start();
+    LocalHttpServer secure(LocalHttpServer::Tls::On);
+    secure.routes().Get("/fine.php", [&](const httplib::Request &, httplib::Response &response) {
+        response.set_content("1.11|https://127.0.0.1/update.zip@@@@", "text/plain");
+    });
+    secure.routes().Get(R"(/(update\.php|update\.zip))", [&](const httplib::Request &request, httplib::Response &response) {
+        response.set_redirect(plain.url(QString::fromStdString(request.path)).toStdString());
+    });
+    secure.start();
+
+    // The TLS server itself is trusted: without a redirect the check passes.
+    QCOMPARE(FetchUpdateOffer(secure.url(QStringLiteral("/fine.php")), 5000).versionText, QStringLiteral("1.11"));
+
+    const QString target = plain.url(what == u"check" ? QStringLiteral("/update.php") : QStringLiteral("/update.zip"));
+    const QString refused = QStringLiteral("服务器把请求转到了不安全的地址“%1”，已中止").arg(target);
+    if (what == u"check") {
+        try {
+            FetchUpdateOffer(secure.url(QStringLiteral("/update.php")), 5000);
+            QFAIL("the check followed the redirect");
+        } catch (const OmbrolexError &error) {
+            QCOMPARE(error.message(), QStringLiteral("检查更新失败：") + refused);
+        }
+    } else {
+        QTemporaryDir appDir;
+        const QString packagePath = QDir(appDir.path()).filePath(QStringLiteral("update/update.zip"));
+        TUpdateDownload download;
+        QString failure;
+        connect(&download, &TUpdateDownload::failed, this, [&](const QString &text) { failure = text; });
+        download.start(secure.url(QStringLiteral("/update.zip")), packagePath);
+        QCOMPARE(download.wait(), TUpdateDownload::Outcome::Failed);
+        QCOMPARE(failure, QStringLiteral("下载更新包失败：") + refused);
+        QVERIFY(!QFileInfo::exists(packagePath));
+    }
+    QVERIFY(!plainAsked);
+}
+
+void TestUpdateTransfer::aFastEndlessBodyKeepsMemoryBounded()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the peak memory is read from /proc");
+#endif
+    // A chunked body with no end, sent as fast as loopback carries it, to a
+    // download allowed 256 MB: what is resident may grow by a few buffers
+    // (some 7 MB here; unbounded it passed 64 MB),
+    // never by the body.
+    LocalHttpServer server;
+    serveUnannounced(server, "/endless.zip", std::numeric_limits<qint64>::max());
+    server.start();
+    QTemporaryDir appDir;
+    QProcess downloading;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The sanitizer's quarantine would hold freed buffers resident.
+    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       sanitizer + (sanitizer.isEmpty() ? "" : ":") + QStringLiteral("quarantine_size_mb=1"));
+    downloading.setProcessEnvironment(environment);
+    downloading.start(QStringLiteral(OMBROLEX_DOWNLOADING_PROGRAM),
+                      {server.url(QStringLiteral("/endless.zip")), appDir.filePath(QStringLiteral("update/update.zip")),
+                       QString::number(256 * 1024 * 1024)});
+    QVERIFY(downloading.waitForFinished(300000));
+    QCOMPARE(downloading.exitCode(), 0);
+    const QList<QByteArray> said = downloading.readAllStandardOutput().split('\n');
+    QVERIFY(said.size() >= 2 && said[0].startsWith("peak "));
+    QCOMPARE(QString::fromUtf8(said[1]), QStringLiteral("下载更新包失败：服务器发来的数据超过了允许的 256 MB，已中止"));
+    const qint64 peak = said[0].mid(5).toLongLong();
+    qInfo("the download's peak: %lld MB", peak / (1024 * 1024));
+    QVERIFY2(peak < 32 * 1024 * 1024, qPrintable(QStringLiteral("%1 MB").arg(peak / (1024 * 1024))));
+}
+
+void TestUpdateTransfer::aFullDiskIsNamedInChinese()
+{
+    SKIP_WITHOUT_FILE_SIZE_LIMIT();
+    LocalHttpServer server;
+    const std::string package(3 * 1024 * 1024, 'x');
+    server.routes().Get("/update.zip", [&](const httplib::Request &, httplib::Response &response) {
+        response.set_content(package, "application/zip");
+    });
+    server.start();
+    QTemporaryDir appDir;
+    const QString packagePath = QDir(appDir.path()).filePath(QStringLiteral("update/update.zip"));
+    TUpdateDownload download;
+    QString failure;
+    connect(&download, &TUpdateDownload::failed, this, [&](const QString &text) { failure = text; });
+    TUpdateDownload::Outcome outcome;
+    {
+        // The disk fills after a megabyte.
+        const FileSizeLimit full(1024 * 1024);
+        download.start(server.url(QStringLiteral("/update.zip")), packagePath);
+        outcome = download.wait();
+    }
+    QCOMPARE(outcome, TUpdateDownload::Outcome::Failed);
+    QCOMPARE(failure, QStringLiteral("下载更新包失败：收到的数据无法写入文件：文件太大"));
+    QVERIFY(!QFileInfo::exists(packagePath));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateTransfer)
