@@ -12,6 +12,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QXYSeries>
 #include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
@@ -434,6 +435,18 @@ void TestDesignStormWindow::logAxesLabelledBetweenDecades()
     auto *intensity = qobject_cast<QCategoryAxis *>(chart->axes(Qt::Vertical).first());
     QVERIFY(intensity);
     QVERIFY2(intensity->count() >= 3, qPrintable(intensity->categoriesLabels().join(u' ')));
+    // Labels to the top of the curves: P=100 at 5 minutes is past 500.
+    double highest = 0;
+    for (QAbstractSeries *series : chart->series()) {
+        if (auto *line = qobject_cast<QXYSeries *>(series)) {
+            for (const QPointF &point : line->points())
+                highest = std::max(highest, point.y());
+        }
+    }
+    const QStringList labels = intensity->categoriesLabels();
+    QVERIFY2(intensity->endValue(labels.last()) >= highest - 1e-9,
+             qPrintable(labels.join(u' ') + QStringLiteral(" below 10^%1").arg(highest)));
+    QVERIFY2(intensity->endValue(labels.first()) <= intensity->min() + 1e-9, qPrintable(labels.join(u' ')));
 }
 
 void TestDesignStormWindow::opensWhollyOnAShortScreen()
