@@ -242,8 +242,11 @@ void THyetographTab::drawSeveral()
             line->append(block.end, block.intensityPerHour());
             highest = std::max(highest, block.intensityPerHour());
         }
-        QPen pen = line->pen();
-        pen.setWidthF(1.5);
+        // Colours of their own: a pen set before the theme's would be black.
+        static const QColor colours[] = {QColor(40, 90, 170), QColor(200, 60, 40), QColor(40, 150, 70),
+                                         QColor(150, 80, 170), QColor(220, 140, 20), QColor(20, 150, 160)};
+        QPen pen(colours[size_t(chart->series().size()) % std::size(colours)]);
+        pen.setWidthF(1.8);
         line->setPen(pen);
         chart->addSeries(line);
         line->attachAxis(time);
