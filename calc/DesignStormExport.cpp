@@ -129,6 +129,21 @@ TTextRows HyetographSummaryRows(const std::vector<THyetograph> &storms)
     return rows;
 }
 
+TTextRows CaptionedHyetographSummaryRows(const std::vector<THyetograph> &storms, const TDesignStormCaption &caption)
+{
+    TTextRows rows;
+    if (storms.empty())
+        return rows;
+    rows.append({HyetographPatternName(storms.front().request.pattern), caption.city});
+    rows.append({QStringLiteral("公式"), caption.formula});
+    for (const THyetograph &storm : storms) {
+        rows.append(HyetographFormulaRows(storm));
+        rows.append({QStringLiteral("参数"), HyetographParameterText(storm)});
+    }
+    rows.append(HyetographSummaryRows(storms));
+    return rows;
+}
+
 QString HyetographParameterText(const THyetograph &hyetograph)
 {
     const THyetographRequest &request = hyetograph.request;

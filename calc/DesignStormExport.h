@@ -41,6 +41,9 @@ TTextRows CaptionedHyetographRows(const THyetograph &hyetograph, const TDesignSt
 // end, "P=5年" per storm), one row per block with each storm's mean
 // intensity (mm/h), then a row of the totals (mm).
 TTextRows HyetographSummaryRows(const std::vector<THyetograph> &storms);
+// The caption (pattern and city, formula; each storm's formula lines and
+// parameters), then HyetographSummaryRows.
+TTextRows CaptionedHyetographSummaryRows(const std::vector<THyetograph> &storms, const TDesignStormCaption &caption);
 // "P=5年  T=120分钟  Δt=5分钟  r=0.4（雨峰在0.417处）  总雨量H=…mm"
 QString HyetographParameterText(const THyetograph &hyetograph);
 

@@ -99,9 +99,14 @@ QString TStormDepth::jointNote()
         else
             low = middle;
     }
-    const std::optional<double> other = procedureIntensity(low);
-    const double own = formulaIntensity(low);
-    const QString at = Rounded(high, 1);
+    // Both formulas at the joint as printed, where the procedure's own
+    // answer there is still the other formula's; else just below it.
+    const double joint = RoundHalfUp(1, high);
+    const double own = formulaIntensity(joint);
+    std::optional<double> other = procedureIntensity(joint);
+    if (!other || SameIntensity(*other, own))
+        other = procedureIntensity(low);
+    const QString at = FormatGeneral(joint);
     if (!other) {
         return QStringLiteral("本雨型全程按t=%1分钟适用的公式推求；t=%2分钟以下原无公式")
             .arg(FormatGeneral(m_request.duration), at);
@@ -112,5 +117,6 @@ QString TStormDepth::jointNote()
     if (apart < 0.1)
         return head + QStringLiteral("两式在此衔接");
     return head + QStringLiteral("两式在此不衔接（q=%1与%2L/s·ha，相差%3%），分段相接会在雨型中造成虚假的雨峰")
-                      .arg(Rounded(*other, 3), Rounded(own, 3), Rounded(apart, 1));
+                      .arg(QString::number(RoundHalfUp(3, *other), 'f', 3), QString::number(RoundHalfUp(3, own), 'f', 3),
+                           QString::number(RoundHalfUp(1, apart), 'f', 1));
 }

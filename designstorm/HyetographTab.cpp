@@ -291,13 +291,8 @@ void THyetographTab::ButtonExportXlsxClick()
 // One storm's captioned blocks, or every period's intensities side by side.
 TTextRows THyetographTab::rows() const
 {
-    if (m_storms.size() > 1) {
-        const TDesignStormCaption &caption = m_exporter.caption();
-        TTextRows rows{{HyetographPatternName(built().request.pattern), caption.city},
-                       {QStringLiteral("公式"), caption.formula}};
-        rows.append(HyetographSummaryRows(m_storms));
-        return rows;
-    }
+    if (m_storms.size() > 1)
+        return CaptionedHyetographSummaryRows(m_storms, m_exporter.caption());
     return CaptionedHyetographRows(built(), m_exporter.caption());
 }
 

@@ -118,7 +118,7 @@ void WriteHyetograph(TCalcSession &session, const TCalcRequest &request, const T
     if (kind == TCalcOutputKind::Workbook || kind == TCalcOutputKind::Csv) {
         WriteCalcOutputFile(*request.outputFile,
                             kind == TCalcOutputKind::Workbook ? HyetographsWorkbook(storms, caption)
-                            : several ? CsvFileBytes(HyetographSummaryRows(storms))
+                            : several ? CsvFileBytes(CaptionedHyetographSummaryRows(storms, caption))
                                       : CsvFileBytes(CaptionedHyetographRows(storms.front(), caption)));
         return;
     }
