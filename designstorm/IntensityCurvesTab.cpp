@@ -211,7 +211,7 @@ void TIntensityCurvesTab::ButtonExportXlsxClick()
 {
     m_exporter.guarded(this, [this] {
         m_exporter.saveWorkbook(this, QStringLiteral("%1暴雨强度曲线.xlsx").arg(m_exporter.caption().city),
-                                [this] { return IntensityTableWorkbook(m_points, m_exporter.caption()); });
+                                [this] { return IntensityCurvesWorkbook(m_points, m_exporter.caption()); });
     });
 }
 

@@ -78,6 +78,34 @@ QByteArray IntensityTableWorkbook(const TIntensityTable &table, const TDesignSto
     });
 }
 
+QByteArray IntensityCurvesWorkbook(const TIntensityTable &table, const TDesignStormCaption &caption)
+{
+    return XlsxWorkbookBytes([&](TXlsxWorkbook &book) {
+        const TWorkbookSheet sheet{TableSheetName, CaptionedIntensityTableRows(table, caption), 3, {}, {}};
+        lxw_worksheet *worksheet = book.addSheet(sheet);
+        SetPrintLayout(worksheet, sheet.captionRows + 1);
+        if (table.durations.isEmpty())
+            return;
+        const QByteArray name = sheet.name.toUtf8();
+        const lxw_row_t first = lxw_row_t(sheet.captionRows + 1);
+        const lxw_row_t last = lxw_row_t(sheet.captionRows + table.durations.size());
+        lxw_chart *chart = workbook_add_chart(book.book(), LXW_CHART_SCATTER_STRAIGHT);
+        for (qsizetype c = 0; c < table.periods.size(); ++c) {
+            lxw_chart_series *series = chart_add_series(chart, nullptr, nullptr);
+            chart_series_set_categories(series, name.constData(), first, 0, last, 0);
+            chart_series_set_values(series, name.constData(), first, lxw_col_t(1 + c), last, lxw_col_t(1 + c));
+            chart_series_set_name_range(series, name.constData(), first - 1, lxw_col_t(1 + c));
+        }
+        const QByteArray title = (caption.city + QStringLiteral(" 暴雨强度曲线")).toUtf8();
+        chart_title_set_name(chart, title.constData());
+        chart_axis_set_name(chart->x_axis, "降雨历时 t (min)");
+        const QByteArray unit = UnitLabel(table.unit).toUtf8();
+        chart_axis_set_name(chart->y_axis, unit.constData());
+        chart_legend_set_position(chart, LXW_CHART_LEGEND_RIGHT);
+        CheckXlsx(worksheet_insert_chart(worksheet, 1, lxw_col_t(table.periods.size() + 2), chart));
+    });
+}
+
 QByteArray CheckComparisonWorkbook(const std::vector<TCheckComparison> &comparisons,
                                    const TDesignStormCaption &caption)
 {

@@ -21,6 +21,9 @@
 // given, the published values and deviations on a second sheet "公布值对照".
 QByteArray IntensityTableWorkbook(const TIntensityTable &table, const TDesignStormCaption &caption,
                                   const std::vector<TCheckComparison> &comparisons = {});
+// The curves' points on the sheet "暴雨强度表" with a chart of one line per
+// return period.
+QByteArray IntensityCurvesWorkbook(const TIntensityTable &table, const TDesignStormCaption &caption);
 // The published values alone, on the sheet "公布值对照".
 QByteArray CheckComparisonWorkbook(const std::vector<TCheckComparison> &comparisons,
                                    const TDesignStormCaption &caption);

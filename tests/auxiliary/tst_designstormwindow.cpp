@@ -397,6 +397,10 @@ void TestDesignStormWindow::workbooks_data()
         << int(HyetographTab) << false
         << QStringList{"xl/charts/chart1.xml|<c:barChart>", "xl/charts/chart2.xml|<c:lineChart>",
                        "xl/sharedStrings.xml|P=5年"};
+    // The curves' points with their chart, a line per return period.
+    QTest::newRow("curves with a chart of a line per return period")
+        << int(CurvesTab) << false
+        << QStringList{"xl/charts/chart1.xml|<c:scatterChart>(.*<c:ser>){8}", "xl/workbook.xml|name=\"暴雨强度表\""};
 }
 
 void TestDesignStormWindow::workbooks()
