@@ -3,43 +3,15 @@
 #include "IntensityUnit.h"
 #include "NumberFormat.h"
 #include "OmbrolexError.h"
+#include "StormDepth.h"
 
 #include <cmath>
 
 namespace {
 
-// Depth in mm of a storm of the given duration: D(τ) = i·τ, i = q/167 (or
-// the i formula's own).
-class TStormDepth
-{
-public:
-    TStormDepth(const TIntensityAt &intensityAt, double period, TIntensityConversion conversion)
-        : m_intensityAt(intensityAt), m_period(period), m_conversion(conversion)
-    {
-    }
+} // namespace
 
-    double operator()(double duration) const
-    {
-        std::optional<double> q;
-        try {
-            q = m_intensityAt(m_period, duration);
-        } catch (const OmbrolexError &error) {
-            throw OmbrolexError(QStringLiteral("降雨历时t=%1分钟：%2").arg(FormatGeneral(duration), error.message()));
-        }
-        if (!q) {
-            throw OmbrolexError(QStringLiteral("重现期P=%1年、降雨历时t=%2分钟没有对应的公式，无法推求芝加哥雨型")
-                                    .arg(FormatGeneral(m_period), FormatGeneral(duration)));
-        }
-        return ConvertIntensity(*q, duration, TIntensityUnit::DepthMillimetres, m_conversion);
-    }
-
-private:
-    const TIntensityAt &m_intensityAt;
-    double m_period;
-    TIntensityConversion m_conversion;
-};
-
-int BlockCount(const THyetographRequest &request)
+int HyetographBlockCount(const THyetographRequest &request)
 {
     const double p = request.period;
     const double total = request.duration;
@@ -66,33 +38,91 @@ int BlockCount(const THyetographRequest &request)
     return int(count);
 }
 
+QString HyetographPatternName(THyetographPattern pattern)
+{
+    switch (pattern) {
+    case THyetographPattern::AlternatingBlock:
+        return QStringLiteral("交替区块法雨型");
+    case THyetographPattern::Uniform:
+        return QStringLiteral("均匀雨型");
+    case THyetographPattern::Chicago:
+        break;
+    }
+    return QStringLiteral("芝加哥雨型");
+}
+
+QString HyetographPatternKey(THyetographPattern pattern)
+{
+    switch (pattern) {
+    case THyetographPattern::AlternatingBlock:
+        return QStringLiteral("AltBlock");
+    case THyetographPattern::Uniform:
+        return QStringLiteral("Uniform");
+    case THyetographPattern::Chicago:
+        break;
+    }
+    return QStringLiteral("Chicago");
+}
+
+namespace {
+
+// Why the blocks next to the peak have no formula: the step over r (or
+// 1−r) is the shortest storm behind them.
+[[noreturn]] void NoFormulaNearPeak(const THyetographRequest &request, double duration, double share,
+                                    const QString &side)
+{
+    throw OmbrolexError(NoFormulaForStormText(request, duration)
+                        + QStringLiteral("：%1第一个时段由历时Δt/%2=%3/%4=%5分钟的暴雨推求，"
+                                         "短于公式适用的最短历时；请加大时间步长Δt")
+                              .arg(side, side == QStringLiteral("雨峰前") ? QStringLiteral("r") : QStringLiteral("(1−r)"),
+                                   FormatGeneral(request.step), FormatGeneral(RoundHalfUp(3, share)),
+                                   FormatGeneral(RoundHalfUp(2, duration))));
+}
+
 } // namespace
 
-THyetograph BuildChicagoHyetograph(const TIntensityAt &intensityAt, const THyetographRequest &request)
+THyetograph BuildChicagoHyetograph(const TIntensityAt &intensityAt, const THyetographRequest &given)
 {
-    const int count = BlockCount(request);
+    THyetographRequest request = given;
+    request.pattern = THyetographPattern::Chicago;
+    const int count = HyetographBlockCount(request);
     const double total = request.duration;
     const int peakEdge = int(std::round(request.peakPosition * count));
     const int after = count - peakEdge;
-    const TStormDepth depthOf(intensityAt, request.period, request.conversion);
 
     THyetograph result;
     result.request = request;
     result.peakPosition = double(peakEdge) / count;
     result.peakTime = total * peakEdge / count;
 
-    // T itself first, so a storm longer than the formulas reach is named as
-    // the user gave it.
-    const double totalDepth = depthOf(total);
+    TStormDepth depthOf(intensityAt, request);
+    const double totalDepth = depthOf.total();
+    const auto depthAt = [&](double duration, int j, double share, const QString &side) {
+        const std::optional<double> depth = depthOf.depth(duration);
+        if (!depth) {
+            if (j == 1)
+                NoFormulaNearPeak(request, duration, share, side);
+            throw OmbrolexError(NoFormulaForStormText(request, duration));
+        }
+        return *depth;
+    };
 
     // Cumulative depths j blocks away from the peak. On the side of r the
     // storm of duration x/r = j·T/peakEdge stands behind x = j·Δt.
     std::vector<double> before(size_t(peakEdge) + 1, 0.0);
-    for (int j = 1; j <= peakEdge; ++j)
-        before[size_t(j)] = result.peakPosition * (j == peakEdge ? totalDepth : depthOf(total * j / peakEdge));
+    for (int j = 1; j <= peakEdge; ++j) {
+        before[size_t(j)] = result.peakPosition
+                            * (j == peakEdge ? totalDepth
+                                             : depthAt(total * j / peakEdge, j, result.peakPosition,
+                                                       QStringLiteral("雨峰前")));
+    }
     std::vector<double> afterPeak(size_t(after) + 1, 0.0);
-    for (int j = 1; j <= after; ++j)
-        afterPeak[size_t(j)] = (1 - result.peakPosition) * (j == after ? totalDepth : depthOf(total * j / after));
+    for (int j = 1; j <= after; ++j) {
+        afterPeak[size_t(j)] = (1 - result.peakPosition)
+                               * (j == after ? totalDepth
+                                             : depthAt(total * j / after, j, 1 - result.peakPosition,
+                                                       QStringLiteral("雨峰后")));
+    }
 
     result.blocks.reserve(size_t(count));
     double cumulative = 0;
@@ -115,5 +145,7 @@ THyetograph BuildChicagoHyetograph(const TIntensityAt &intensityAt, const THyeto
         result.blocks.push_back(block);
     }
     result.totalDepth = totalDepth;
+    result.formulaText = depthOf.formulaText();
+    result.jointNote = depthOf.jointNote();
     return result;
 }

@@ -10,15 +10,25 @@
 // with the peak at its r-point holds D(τ).
 //
 // The peak is put on the block edge nearest r·T, so each block lies wholly
-// before or after it; peakPosition of the result is that edge's r. Durations
-// the formulas do not cover, and blocks that come out negative (a relation
-// that is not monotone), are errors, never extrapolated or printed.
+// before or after it; peakPosition of the result is that edge's r. Where the
+// procedure picks formulas by t, D comes from the one formula that holds at
+// T (StormDepth.h). Durations the formulas do not cover, and blocks that
+// come out negative (a relation that is not monotone), are errors, never
+// extrapolated or printed.
 #pragma once
 
 #include "IntensityAt.h"
 #include "IntensityUnit.h"
 
 #include <vector>
+
+// The shape a storm's depth D(T) is spread in (DesignHyetograph.h).
+enum class THyetographPattern { Chicago, AlternatingBlock, Uniform };
+
+// "芝加哥雨型", "交替区块法雨型", "均匀雨型".
+QString HyetographPatternName(THyetographPattern pattern);
+// "Chicago", "AltBlock", "Uniform": SWMM's names start with it.
+QString HyetographPatternKey(THyetographPattern pattern);
 
 struct THyetographRequest
 {
@@ -28,6 +38,7 @@ struct THyetographRequest
     double peakPosition = 0.4; // r, 0 < r < 1
     // How depth comes from q: a formula published as i keeps its own i.
     TIntensityConversion conversion = TIntensityConversion::QuotientBy167;
+    THyetographPattern pattern = THyetographPattern::Chicago;
 };
 
 struct THyetographBlock
@@ -48,6 +59,10 @@ struct THyetograph
     double peakTime = 0;   // minutes
     double totalDepth = 0; // mm, D(T)
     std::vector<THyetographBlock> blocks;
+    // The formula every block comes from where the procedure picks by t,
+    // else empty; and where the procedure's formulas change below T.
+    QString formulaText;
+    QString jointNote;
 };
 
 // The most blocks one hyetograph is built with (a day at 0.1-minute steps).
@@ -55,5 +70,11 @@ inline constexpr int MaximumHyetographBlocks = 14400;
 
 // Raises OmbrolexError for a request out of range (T not a whole number of
 // steps is refused), a duration without a formula (naming it), an error of
-// the calculation (naming the duration) and a negative block.
+// the calculation (naming the duration) and a negative block. A duration
+// without a formula below T that only the blocks next to the peak reach is
+// named with the step that reaches it.
+// The number of blocks T/Δt; raises OmbrolexError for a request out of
+// range or T not a whole number of steps.
+int HyetographBlockCount(const THyetographRequest &request);
+
 THyetograph BuildChicagoHyetograph(const TIntensityAt &intensityAt, const THyetographRequest &request);

@@ -61,6 +61,16 @@ QString DateText(const QDate &date)
 
 } // namespace
 
+QString StormCommentLines(const THyetograph &hyetograph, const TDesignStormCaption &caption)
+{
+    QString text = QStringLiteral(";%1 %2 %3\n").arg(HyetographPatternName(hyetograph.request.pattern), caption.city,
+                                                      caption.formula);
+    for (const QStringList &row : HyetographFormulaRows(hyetograph))
+        text += QStringLiteral(";%1：%2\n").arg(row.at(0), row.at(1));
+    text += QStringLiteral(";%1  雨强单位mm/h\n").arg(HyetographParameterText(hyetograph));
+    return text;
+}
+
 TTextRows IntensityTableRows(const TIntensityTable &table)
 {
     TTextRows rows;
@@ -99,20 +109,71 @@ TTextRows HyetographRows(const THyetograph &hyetograph)
     return rows;
 }
 
+TTextRows HyetographSummaryRows(const std::vector<THyetograph> &storms)
+{
+    TTextRows rows{{QStringLiteral("开始(min)"), QStringLiteral("结束(min)")}};
+    QStringList totals{QStringLiteral("总雨量(mm)"), QString()};
+    for (const THyetograph &storm : storms) {
+        rows[0].append(QStringLiteral("P=%1年").arg(FormatGeneral(storm.request.period)));
+        totals.append(Fixed(storm.totalDepth, 3));
+    }
+    const size_t count = storms.empty() ? 0 : storms.front().blocks.size();
+    for (size_t i = 0; i < count; ++i) {
+        const THyetographBlock &block = storms.front().blocks[i];
+        QStringList row{FormatGeneral(block.start), FormatGeneral(block.end)};
+        for (const THyetograph &storm : storms)
+            row.append(i < storm.blocks.size() ? Fixed(storm.blocks[i].intensityPerHour(), 3) : QString());
+        rows.append(row);
+    }
+    rows.append(totals);
+    return rows;
+}
+
+TTextRows CaptionedHyetographSummaryRows(const std::vector<THyetograph> &storms, const TDesignStormCaption &caption)
+{
+    TTextRows rows;
+    if (storms.empty())
+        return rows;
+    rows.append({HyetographPatternName(storms.front().request.pattern), caption.city});
+    rows.append({QStringLiteral("公式"), caption.formula});
+    for (const THyetograph &storm : storms) {
+        rows.append(HyetographFormulaRows(storm));
+        rows.append({QStringLiteral("参数"), HyetographParameterText(storm)});
+    }
+    rows.append(HyetographSummaryRows(storms));
+    return rows;
+}
+
 QString HyetographParameterText(const THyetograph &hyetograph)
 {
     const THyetographRequest &request = hyetograph.request;
+    if (request.pattern == THyetographPattern::Uniform) {
+        return QStringLiteral("P=%1年  T=%2分钟  Δt=%3分钟  总雨量H=%4mm")
+            .arg(FormatGeneral(request.period), FormatGeneral(request.duration), FormatGeneral(request.step),
+                 Fixed(hyetograph.totalDepth, 3));
+    }
     return QStringLiteral("P=%1年  T=%2分钟  Δt=%3分钟  r=%4（雨峰在%5处，第%6分钟）  总雨量H=%7mm")
         .arg(FormatGeneral(request.period), FormatGeneral(request.duration), FormatGeneral(request.step),
              FormatGeneral(request.peakPosition), Fixed(hyetograph.peakPosition, 3),
              FormatGeneral(RoundHalfUp(3, hyetograph.peakTime)), Fixed(hyetograph.totalDepth, 3));
 }
 
+TTextRows HyetographFormulaRows(const THyetograph &hyetograph)
+{
+    TTextRows rows;
+    if (!hyetograph.formulaText.isEmpty())
+        rows.append({QStringLiteral("雨型所用公式"), hyetograph.formulaText});
+    if (!hyetograph.jointNote.isEmpty())
+        rows.append({QStringLiteral("说明"), hyetograph.jointNote});
+    return rows;
+}
+
 TTextRows CaptionedHyetographRows(const THyetograph &hyetograph, const TDesignStormCaption &caption)
 {
-    TTextRows rows{{QStringLiteral("芝加哥雨型"), caption.city},
-                   {QStringLiteral("公式"), caption.formula},
-                   {QStringLiteral("参数"), HyetographParameterText(hyetograph)}};
+    TTextRows rows{{HyetographPatternName(hyetograph.request.pattern), caption.city},
+                   {QStringLiteral("公式"), caption.formula}};
+    rows.append(HyetographFormulaRows(hyetograph));
+    rows.append({QStringLiteral("参数"), HyetographParameterText(hyetograph)});
     rows.append(HyetographRows(hyetograph));
     return rows;
 }
@@ -161,34 +222,48 @@ TSwmmStorm SwmmStormNames(const THyetograph &hyetograph, const TDesignStormCapti
             .arg(QString::fromLatin1(digest), FormatGeneral(request.period), FormatGeneral(request.duration),
                  FormatGeneral(request.step), FormatGeneral(request.peakPosition));
     const int step = WholeSecond(request.step);
-    return {QStringLiteral("Chicago_") + parameters, QStringLiteral("RG_") + parameters,
+    // Chicago gauges kept their names from before the other patterns.
+    const QString gaugePattern = request.pattern == THyetographPattern::Chicago
+                                     ? QString() : HyetographPatternKey(request.pattern) + QLatin1Char('_');
+    return {HyetographPatternKey(request.pattern) + QLatin1Char('_') + parameters,
+            QStringLiteral("RG_") + gaugePattern + parameters,
             ClockText(step, step % 60 != 0)};
 }
 
 QString SwmmTimeseries(const THyetograph &hyetograph, const TDesignStormCaption &caption)
 {
-    const TSwmmStorm names = SwmmStormNames(hyetograph, caption);
-    bool withSeconds = false;
-    for (const THyetographBlock &block : hyetograph.blocks)
-        withSeconds = withSeconds || WholeSecond(block.start) % 60 != 0 || WholeSecond(block.end) % 60 != 0;
+    return SwmmTimeseries(std::vector<THyetograph>{hyetograph}, caption);
+}
 
-    QString text = QStringLiteral(";芝加哥雨型 %1 %2\n").arg(caption.city, caption.formula);
-    text += QStringLiteral(";%1  雨强单位mm/h\n").arg(HyetographParameterText(hyetograph));
+QString SwmmTimeseries(const std::vector<THyetograph> &storms, const TDesignStormCaption &caption)
+{
+    QString text;
+    for (const THyetograph &storm : storms)
+        text += StormCommentLines(storm, caption);
     text += QStringLiteral(";雨量计的记录间隔须等于时间步长Δt\n");
     text += QStringLiteral("[RAINGAGES]\n");
     text += QStringLiteral(";;Name           Format    Interval SCF      Source\n");
-    text += QStringLiteral("%1 INTENSITY %2 1.0 TIMESERIES %3\n").arg(names.gaugeName, names.interval, names.seriesName);
+    for (const THyetograph &storm : storms) {
+        const TSwmmStorm names = SwmmStormNames(storm, caption);
+        text += QStringLiteral("%1 INTENSITY %2 1.0 TIMESERIES %3\n").arg(names.gaugeName, names.interval, names.seriesName);
+    }
     text += QStringLiteral("\n[TIMESERIES]\n");
     text += QStringLiteral(";;Name           Time       Value\n");
-    const auto line = [&](double minute, double value) {
-        return QStringLiteral("%1 %2 %3\n")
-            .arg(names.seriesName, -16)
-            .arg(ClockText(WholeSecond(minute), withSeconds), -10)
-            .arg(Fixed(value, 3));
-    };
-    for (const THyetographBlock &block : hyetograph.blocks)
-        text += line(block.start, block.intensityPerHour());
-    text += line(hyetograph.request.duration, 0);
+    for (const THyetograph &hyetograph : storms) {
+        const TSwmmStorm names = SwmmStormNames(hyetograph, caption);
+        bool withSeconds = false;
+        for (const THyetographBlock &block : hyetograph.blocks)
+            withSeconds = withSeconds || WholeSecond(block.start) % 60 != 0 || WholeSecond(block.end) % 60 != 0;
+        const auto line = [&](double minute, double value) {
+            return QStringLiteral("%1 %2 %3\n")
+                .arg(names.seriesName, -16)
+                .arg(ClockText(WholeSecond(minute), withSeconds), -10)
+                .arg(Fixed(value, 3));
+        };
+        for (const THyetographBlock &block : hyetograph.blocks)
+            text += line(block.start, block.intensityPerHour());
+        text += line(hyetograph.request.duration, 0);
+    }
     return text;
 }
 
@@ -217,9 +292,17 @@ QString SwmmRainGaugeFile(const THyetograph &hyetograph, const TDesignStormCapti
     }
     // After the readings: SWMM looks for the first one in the file's first
     // five lines, and passes over lines it cannot read once it has found it.
-    text += QStringLiteral(";芝加哥雨型 %1 %2\n").arg(caption.city, caption.formula);
-    text += QStringLiteral(";%1  雨强单位mm/h\n").arg(HyetographParameterText(hyetograph));
-    text += QStringLiteral(";模型的开始时间须与雨量计文件相同，否则SWMM读到的雨量为0：\n");
+    text += StormCommentLines(hyetograph, caption);
+    QDateTime firstReading = start;
+    for (const THyetographBlock &block : hyetograph.blocks) {
+        if (block.depth > 0) {
+            firstReading = start.addSecs(qint64(WholeMinute(block.start)) * 60);
+            break;
+        }
+    }
+    text += QStringLiteral(";SWMM在模型开始时读入本文件：模型的开始时间不得晚于第一个读数（%1 %2），否则读不到这场雨；"
+                           "可照下列设置：\n")
+                .arg(DateText(firstReading.date()), firstReading.time().toString(QStringLiteral("HH:mm")));
     text += QStringLiteral(";[OPTIONS]\n");
     const QString date = DateText(start.date());
     const QString time = start.time().toString(QStringLiteral("HH:mm:ss"));

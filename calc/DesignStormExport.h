@@ -31,9 +31,19 @@ TTextRows CaptionedIntensityTableRows(const TIntensityTable &table, const TDesig
 // A header row, then one row per block: start and end (min), depth (mm),
 // mean intensity (mm/h), cumulative depth (mm).
 TTextRows HyetographRows(const THyetograph &hyetograph);
-// The caption lines (city, formula, P, T, Δt, r and the total), then
-// HyetographRows.
+// The lines naming the formula the storm is built from and where the
+// city's formulas change below T, where the procedure picks by t; else none.
+TTextRows HyetographFormulaRows(const THyetograph &hyetograph);
+// The caption lines (pattern and city, formula, the storm's formula, P, T,
+// Δt, r and the total), then HyetographRows.
 TTextRows CaptionedHyetographRows(const THyetograph &hyetograph, const TDesignStormCaption &caption);
+// Storms of several return periods side by side: a header row (start,
+// end, "P=5年" per storm), one row per block with each storm's mean
+// intensity (mm/h), then a row of the totals (mm).
+TTextRows HyetographSummaryRows(const std::vector<THyetograph> &storms);
+// The caption (pattern and city, formula; each storm's formula lines and
+// parameters), then HyetographSummaryRows.
+TTextRows CaptionedHyetographSummaryRows(const std::vector<THyetograph> &storms, const TDesignStormCaption &caption);
 // "P=5年  T=120分钟  Δt=5分钟  r=0.4（雨峰在0.417处）  总雨量H=…mm"
 QString HyetographParameterText(const THyetograph &hyetograph);
 
@@ -44,6 +54,10 @@ QByteArray CsvFileBytes(const TTextRows &rows);
 // Cells separated by tabs, rows by line feeds; tabs and line breaks inside
 // a cell become blanks, so each cell pastes into one spreadsheet cell.
 QString TabSeparatedText(const TTextRows &rows);
+
+// The SWMM comment lines that name a storm: pattern, city and formula, the
+// storm's formula lines, the parameters.
+QString StormCommentLines(const THyetograph &hyetograph, const TDesignStormCaption &caption);
 
 // SWMM's side of a storm. Names are ASCII and carry every parameter and a
 // digest of the city and formula, so blocks of two cities pasted into one
@@ -64,6 +78,10 @@ TSwmmStorm SwmmStormNames(const THyetograph &hyetograph, const TDesignStormCapti
 // T that ends the rain. Raises OmbrolexError when a block edge is not a whole
 // second.
 QString SwmmTimeseries(const THyetograph &hyetograph, const TDesignStormCaption &caption);
+// Several storms in one file: a gauge and a series for each, all under one
+// [RAINGAGES] and one [TIMESERIES] section. Their names carry P, so storms
+// of different return periods never share one.
+QString SwmmTimeseries(const std::vector<THyetograph> &storms, const TDesignStormCaption &caption);
 // SWMM's user-prepared rain file: "station year month day hour minute
 // intensity(mm/h)" per block, the storm starting at start. Comment lines
 // after the readings give the [OPTIONS] start lines and the [RAINGAGES]

@@ -5,7 +5,14 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QChartView>
+#include <QChart>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QRegularExpression>
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
@@ -13,10 +20,15 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 
+#include <algorithm>
+#include <cmath>
+
 TDesignStormExporter::TDesignStormExporter(TDesignStormCaption caption)
     : m_caption(std::move(caption))
-    , m_saveFile([](QWidget *parent, const QString &title, const QString &suggestedName, const QString &filter) {
-        return QFileDialog::getSaveFileName(parent, title, suggestedName, filter);
+    , m_saveFile([lastFolder = m_lastFolder](QWidget *parent, const QString &title, const QString &suggestedName,
+                                             const QString &filter) {
+        const QString start = lastFolder->isEmpty() ? suggestedName : QDir(*lastFolder).filePath(suggestedName);
+        return QFileDialog::getSaveFileName(parent, title, start, filter);
     })
     , m_errorSink([](QWidget *parent, const QString &message) {
         QMessageBox::critical(parent, QStringLiteral("错误"), QStringLiteral("出错：") + message);
@@ -51,6 +63,7 @@ bool TDesignStormExporter::saveFile(QWidget *parent, const QString &suggestedNam
     if (path.isEmpty())
         return false;
     writeFile(path, bytes(path));
+    *m_lastFolder = QFileInfo(path).absolutePath();
     return true;
 }
 
@@ -85,6 +98,48 @@ QImage TDesignStormExporter::chartImage(QChartView *view, qreal ratio)
     return image;
 }
 
+QImage TDesignStormExporter::printImage(QChartView *view, double widthCm, int dpi)
+{
+    // Laid out at the paper's width in screen pixels of 96 per inch, so the
+    // text keeps its point size on paper; drawn at dpi.
+    const QSize screen = view->viewport()->size();
+    const double proportion = std::clamp(double(screen.height()) / std::max(1, screen.width()), 0.45, 0.85);
+    const QSizeF logical(widthCm / 2.54 * 96, widthCm / 2.54 * 96 * proportion);
+    const double ratio = double(dpi) / 96;
+    QImage image((logical * ratio).toSize(), QImage::Format_ARGB32);
+    image.setDevicePixelRatio(ratio);
+    image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+    image.fill(Qt::white);
+
+    QChart *chart = view->chart();
+    const QRectF shown = chart->geometry();
+    chart->setGeometry(QRectF(QPointF(0, 0), logical));
+    if (chart->layout())
+        chart->layout()->activate();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    view->scene()->render(&painter, QRectF(QPointF(0, 0), logical), QRectF(QPointF(0, 0), logical));
+    painter.end();
+    chart->setGeometry(shown);
+    if (chart->layout())
+        chart->layout()->activate();
+    return image;
+}
+
+QString TDesignStormExporter::chineseFontFamily()
+{
+    // The window's 微软雅黑 stands for these, in this order, where it is missing.
+    const QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    for (const QString &wanted : {QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC"),
+                                  QStringLiteral("Source Han Sans SC"), QStringLiteral("WenQuanYi Micro Hei"),
+                                  QStringLiteral("SimHei")}) {
+        if (families.contains(wanted))
+            return wanted;
+    }
+    return families.isEmpty() ? QString() : families.front();
+}
+
 QByteArray TDesignStormExporter::chartSvg(QChartView *view, const QString &title)
 {
     QByteArray bytes;
@@ -102,14 +157,21 @@ QByteArray TDesignStormExporter::chartSvg(QChartView *view, const QString &title
     QPainter painter(&generator);
     view->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), view->viewport()->rect());
     painter.end();
-    return bytes;
+    // Qt names its own generic family ("Sans Serif"), which other readers
+    // do not know and draw without Chinese.
+    QString fonts = QStringLiteral("font-family=\"");
+    const QString chinese = chineseFontFamily();
+    if (!chinese.isEmpty())
+        fonts += QStringLiteral("'%1', ").arg(chinese);
+    fonts += QStringLiteral("'Microsoft YaHei', 'PingFang SC', 'Noto Sans CJK SC', sans-serif\"");
+    static const QRegularExpression family(QStringLiteral("font-family=\"[^\"]*\""));
+    return QString::fromUtf8(bytes).replace(family, fonts).toUtf8();
 }
 
 void TDesignStormExporter::saveChartPng(QChartView *view, const QString &suggestedName) const
 {
     saveFile(view, suggestedName, QStringLiteral("PNG 图片 (*.png)"), [view](const QString &) {
-        // Twice the screen's pixels, sharp enough for a calculation book.
-        const QImage image = chartImage(view, 2);
+        const QImage image = printImage(view);
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QChartView;
 class QImage;
@@ -48,8 +49,19 @@ public:
 
     // The chart as drawn on screen, at ratio image pixels per screen pixel.
     static QImage chartImage(QChartView *view, qreal ratio);
-    // The chart as SVG, text as text at the size it has on screen.
+    // The chart laid out for paper: widthCm wide (its height in the view's
+    // proportion), text at its screen size in points, at dpi with the
+    // resolution stored in the image, so a report inserts it at that width.
+    static QImage printImage(QChartView *view, double widthCm = PictureWidthCm, int dpi = PictureDpi);
+    // The chart as SVG, text as text at the size it has on screen; the
+    // fonts named by the Chinese family drawn with, then generic ones.
     static QByteArray chartSvg(QChartView *view, const QString &title);
+    // The family Chinese text is drawn in here, as SVG readers should look
+    // for it: "Noto Sans CJK SC" and the like.
+    static QString chineseFontFamily();
+
+    static constexpr double PictureWidthCm = 16;
+    static constexpr int PictureDpi = 300;
 
     // Writes bytes with QSaveFile, unbuffered; raises OmbrolexError naming
     // the file and the reason.
@@ -57,6 +69,8 @@ public:
 
 private:
     TDesignStormCaption m_caption;
+    // The folder of the last file saved: the next dialog opens there.
+    std::shared_ptr<QString> m_lastFolder = std::make_shared<QString>();
     SaveFileHook m_saveFile;
     ErrorSink m_errorSink;
 };

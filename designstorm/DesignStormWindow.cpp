@@ -21,7 +21,7 @@ TFormDesignStorm::TFormDesignStorm(TIntensityAt intensityAt, TDesignStormCaption
     TabHyetograph = new THyetographTab(intensityAt, m_exporter, TabWidgetDesignStorm);
     TabWidgetDesignStorm->addTab(TabTable, QStringLiteral("暴雨强度表"));
     TabWidgetDesignStorm->addTab(TabCurves, QStringLiteral("强度曲线"));
-    TabWidgetDesignStorm->addTab(TabHyetograph, QStringLiteral("芝加哥雨型"));
+    TabWidgetDesignStorm->addTab(TabHyetograph, QStringLiteral("设计雨型"));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(TabWidgetDesignStorm);

@@ -48,8 +48,28 @@ QList<double> CurveDurations(double from, double to)
 // A logarithmic axis drawn on log10 of the values, labelled at 1, 2, 3 and 5
 // of every decade as log paper is: QLogValueAxis labels the decades only,
 // and a range such as 5–180 min would show just 10 and 100.
-QCategoryAxis *LogAxis(double low, double high)
+// Widened, the axis runs out to the marks at or beyond its ends, so every
+// value drawn lies between two labels.
+QCategoryAxis *LogAxis(double low, double high, bool widened = false)
 {
+    if (widened) {
+        const auto markAt = [](double value, bool up) {
+            const double decade = std::pow(10.0, std::floor(std::log10(value)));
+            const double steps[] = {1, 2, 3, 5, 10};
+            if (up) {
+                for (const double step : steps)
+                    if (step * decade >= value * (1 - 1e-9))
+                        return step * decade;
+            }
+            double below = decade;
+            for (const double step : steps)
+                if (step * decade <= value * (1 + 1e-9))
+                    below = step * decade;
+            return below;
+        };
+        low = markAt(low, false);
+        high = markAt(high, true);
+    }
     auto *axis = new QCategoryAxis;
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     axis->setRange(std::log10(low), std::log10(high));
@@ -163,7 +183,7 @@ void TIntensityCurvesTab::drawCurves()
     QAbstractAxis *y;
     if (logarithmic && !m_points.durations.isEmpty() && high > 0) {
         x = LogAxis(m_points.durations.first(), m_points.durations.last());
-        y = LogAxis(low * 0.9, high * 1.1);
+        y = LogAxis(low, high, true);
     } else {
         auto *valueX = new QValueAxis;
         valueX->setLabelFormat(QStringLiteral("%g"));
@@ -191,7 +211,7 @@ void TIntensityCurvesTab::ButtonExportXlsxClick()
 {
     m_exporter.guarded(this, [this] {
         m_exporter.saveWorkbook(this, QStringLiteral("%1暴雨强度曲线.xlsx").arg(m_exporter.caption().city),
-                                [this] { return IntensityTableWorkbook(m_points, m_exporter.caption()); });
+                                [this] { return IntensityCurvesWorkbook(m_points, m_exporter.caption()); });
     });
 }
 

@@ -23,6 +23,9 @@ const QString HyetographOption = QStringLiteral("hyetograph");
 const QString DurationOption = QStringLiteral("duration");
 const QString StepOption = QStringLiteral("step");
 const QString PeakOption = QStringLiteral("peak");
+const QString PatternOption = QStringLiteral("pattern");
+// Storms of one run: a chart's worth of return periods.
+constexpr qsizetype MaximumStormPeriods = 12;
 const QString FormatOption = QStringLiteral("format");
 const QString ChecksOption = QStringLiteral("checks");
 const QString HelpOption = QStringLiteral("help");
@@ -84,6 +87,7 @@ TCalcCommandLine::TCalcCommandLine()
         {DurationOption, {}, QStringLiteral("T")},
         {StepOption, {}, QStringLiteral("Δt")},
         {PeakOption, {}, QStringLiteral("r")},
+        {PatternOption, {}, QStringLiteral("雨型")},
         {FormatOption, {}, QStringLiteral("格式")},
         {ChecksOption, {}},
         {OutputOption, {}, QStringLiteral("文件")},
@@ -207,9 +211,12 @@ bool TCalcCommandLine::readMode()
         {UnitOption, TCalcRequest::Mode::Table},         {DurationOption, TCalcRequest::Mode::Hyetograph},
         {StepOption, TCalcRequest::Mode::Hyetograph},    {PeakOption, TCalcRequest::Mode::Hyetograph},
         {FormatOption, TCalcRequest::Mode::Hyetograph}, {StartOption, TCalcRequest::Mode::Hyetograph},
+        {PatternOption, TCalcRequest::Mode::Hyetograph},
     };
     for (const auto &[option, mode] : belonging) {
-        if (m_parser.isSet(option) && m_request.mode != mode
+        // A storm of each of several return periods.
+        const bool stormPeriods = option == PeriodsOption && m_request.mode == TCalcRequest::Mode::Hyetograph;
+        if (m_parser.isSet(option) && m_request.mode != mode && !stormPeriods
             && !(m_request.mode == TCalcRequest::Mode::Sewer && SewerSharedOptions().contains(option)))
             return fail(QStringLiteral("--%1 只用于 --%2。")
                             .arg(option, mode == TCalcRequest::Mode::Table ? TableOption : HyetographOption));
@@ -257,6 +264,28 @@ bool TCalcCommandLine::readHyetograph()
         return fail(QStringLiteral("--hyetograph 的总历时由 --duration 给出，不用 -t。"));
     if (!m_parser.isSet(DurationOption) || !m_parser.isSet(StepOption))
         return fail(QStringLiteral("--hyetograph 要用 --duration 和 --step 给出总历时T和时间步长Δt（分钟）。"));
+    if (m_parser.isSet(PeriodsOption)) {
+        if (m_parser.isSet(PeriodOption))
+            return fail(QStringLiteral("--hyetograph 的重现期由 -P 或 --periods 给出，不能同用。"));
+        try {
+            m_request.stormPeriods = ParseNumberList(m_parser.value(PeriodsOption), QStringLiteral("重现期P"));
+        } catch (const OmbrolexError &error) {
+            return fail(QStringLiteral("--periods 有误：%1").arg(error.message()));
+        }
+        if (m_request.stormPeriods.size() > MaximumStormPeriods)
+            return fail(QStringLiteral("--periods 最多%1个重现期。").arg(MaximumStormPeriods));
+    }
+    if (m_parser.isSet(PatternOption)) {
+        const QString pattern = m_parser.value(PatternOption).trimmed();
+        if (pattern == QLatin1String("chicago"))
+            m_request.pattern = THyetographPattern::Chicago;
+        else if (pattern == QLatin1String("alternating-block"))
+            m_request.pattern = THyetographPattern::AlternatingBlock;
+        else if (pattern == QLatin1String("uniform"))
+            m_request.pattern = THyetographPattern::Uniform;
+        else
+            return fail(QStringLiteral("--pattern 应为 chicago、alternating-block 或 uniform：%1").arg(pattern));
+    }
     return readStormOptions();
 }
 
@@ -352,6 +381,7 @@ QString TCalcCommandLine::helpText()
         "                [--periods 列表] [--durations 列表] [--unit q|i|ih|mm] [--output 文件]\n"
         "  ombrolex-calc --province 省份 --city 城市 [--formula N] --hyetograph [-P 重现期]\n"
         "                --duration T --step Δt [--peak r] [--format csv|swmm] [--start 日期时间]\n"
+        "                [--pattern chicago|alternating-block|uniform] [--periods 列表]\n"
         "  ombrolex-calc --province 省份 --city 城市 [--formula N] --checks\n"
         "  ombrolex-calc --province 省份 --city 城市 [--formula N] --sewer 管网文件 [-P 重现期]\n"
         "                [-k K] [--t1 分钟] [--n n] [--vmin m/s] [--vmax m/s] [--cover m]\n"
@@ -392,6 +422,13 @@ QString TCalcCommandLine::helpText()
         "  --duration T         总历时T(分钟)，须为时间步长的整数倍\n"
         "  --step Δt            时间步长Δt(分钟)\n"
         "  --peak r             雨峰位置r，大于0且小于1，默认0.4\n"
+        "  --pattern 雨型       chicago 芝加哥雨型（默认），alternating-block 交替区块法，\n"
+        "                       uniform 均匀雨型；各雨型的总雨量均为公式在T时的雨量；按P、t\n"
+        "                       选公式的城市全程按T适用的一个公式推求，公式不衔接时予以说明\n"
+        "  --periods 列表       与 --hyetograph 同用：各重现期(年)的雨型，以逗号分隔，最多12个；\n"
+        "                       CSV每个时段一行、每个重现期一列平均雨强(mm/h)，末行为总雨量；\n"
+        "                       .xlsx 一个汇总表和每个重现期一个表；SWMM每个重现期一个雨量计\n"
+        "                       和一个时间序列\n"
         "  --format 格式        csv（默认）或 swmm（SWMM的[RAINGAGES]行和[TIMESERIES]段，\n"
         "                       雨强mm/h；名称各不相同，可把几个雨型贴进同一模型）\n"
         "  --start 日期时间     SWMM雨量计文件中降雨的开始，如 2024-06-01 08:00，默认今天0:00；\n"

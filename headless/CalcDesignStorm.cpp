@@ -6,6 +6,7 @@
 #include "DesignStormWorkbook.h"
 #include "CheckComparison.h"
 #include "ChicagoHyetograph.h"
+#include "DesignHyetograph.h"
 #include "DesignStormExport.h"
 #include "IntensityAt.h"
 #include "IntensityTable.h"
@@ -93,39 +94,48 @@ void WriteHyetograph(TCalcSession &session, const TCalcRequest &request, const T
                      QTextStream &out)
 {
     TSessionIntensity intensity(session, inputs, request.formulaNumber - 1);
-    const THyetographRequest storm{inputs.A_重现期, request.stormDuration, request.step, request.peakPosition,
-                                   Caption(session, request, inputs).conversion};
-    THyetograph hyetograph;
-    try {
-        hyetograph = BuildChicagoHyetograph(intensity.function(), storm);
-    } catch (const OmbrolexError &error) {
-        if (!intensity.asked())
-            throw TCalcFailure{CalcExit::WrongInput, error.message()};
-        // The message names the duration that has none.
-        if (intensity.missing())
-            throw TCalcFailure{CalcExit::NoFormula, error.message()};
-        CalculationFailed(error);
+    const TDesignStormCaption caption = Caption(session, request, inputs);
+    const QList<double> periods = request.stormPeriods.isEmpty() ? QList<double>{inputs.A_重现期} : request.stormPeriods;
+    std::vector<THyetograph> storms;
+    for (const double period : periods) {
+        THyetographRequest storm{period, request.stormDuration, request.step, request.peakPosition,
+                                 caption.conversion};
+        storm.pattern = request.pattern;
+        try {
+            storms.push_back(BuildHyetograph(intensity.function(), storm));
+        } catch (const OmbrolexError &error) {
+            if (!intensity.asked())
+                throw TCalcFailure{CalcExit::WrongInput, error.message()};
+            // The message names the duration that has none.
+            if (intensity.missing())
+                throw TCalcFailure{CalcExit::NoFormula, error.message()};
+            CalculationFailed(error);
+        }
     }
+    const bool several = storms.size() > 1;
     const std::optional<TCalcOutputKind> kind =
         request.outputFile ? CalcOutputKind(request.outputFile->shown, request.mode) : std::nullopt;
     if (kind == TCalcOutputKind::Workbook || kind == TCalcOutputKind::Csv) {
-        const TDesignStormCaption caption = Caption(session, request, inputs);
-        WriteCalcOutputFile(*request.outputFile, kind == TCalcOutputKind::Workbook
-                                                     ? HyetographWorkbook(hyetograph, caption)
-                                                     : CsvFileBytes(CaptionedHyetographRows(hyetograph, caption)));
+        WriteCalcOutputFile(*request.outputFile,
+                            kind == TCalcOutputKind::Workbook ? HyetographsWorkbook(storms, caption)
+                            : several ? CsvFileBytes(CaptionedHyetographSummaryRows(storms, caption))
+                                      : CsvFileBytes(CaptionedHyetographRows(storms.front(), caption)));
         return;
     }
     if (!kind && request.format == TCalcRequest::HyetographFormat::Csv) {
-        out << CsvText(HyetographRows(hyetograph), ReportLineEnd);
+        out << CsvText(several ? HyetographSummaryRows(storms) : HyetographRows(storms.front()), ReportLineEnd);
         return;
     }
     QString text;
     try {
-        const TDesignStormCaption caption = Caption(session, request, inputs);
-        text = kind == TCalcOutputKind::RainGauge
-                   ? SwmmRainGaugeFile(hyetograph, caption, request.stormStart,
-                                       QFileInfo(request.outputFile->shown).fileName())
-                   : SwmmTimeseries(hyetograph, caption);
+        if (kind == TCalcOutputKind::RainGauge) {
+            if (several)
+                throw OmbrolexError(QStringLiteral("几个重现期的雨型请写入SWMM输入文件（.inp），每个重现期一个雨量计"));
+            text = SwmmRainGaugeFile(storms.front(), caption, request.stormStart,
+                                     QFileInfo(request.outputFile->shown).fileName());
+        } else {
+            text = SwmmTimeseries(storms, caption);
+        }
     } catch (const OmbrolexError &error) {
         // Block edges SWMM cannot time: the step the user chose.
         throw TCalcFailure{CalcExit::WrongInput, error.message()};

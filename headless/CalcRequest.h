@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CalcSewerOptions.h"
+#include "ChicagoHyetograph.h"
 #include "InputFields.h"
 #include "IntensityTable.h"
 #include "IntensityUnit.h"
@@ -54,7 +55,9 @@ struct TCalcRequest
     QList<double> durations = DefaultTableDurations;
     TIntensityUnit unit = TIntensityUnit::LitresPerSecondHectare;
 
-    // --hyetograph; P is the -P input.
+    // --hyetograph; P is the -P input, or each of --periods.
+    QList<double> stormPeriods;
+    THyetographPattern pattern = THyetographPattern::Chicago;
     double stormDuration = 0;
     double step = 0;
     double peakPosition = 0.4;

@@ -12,7 +12,7 @@ TSessionIntensity::TSessionIntensity(TCalcSession &session, const TInputData &in
 
 TIntensityAt TSessionIntensity::function()
 {
-    return [this](double period, double duration) -> std::optional<double> {
+    return m_intensityAt.through([this](double period, double duration) -> std::optional<double> {
         m_asked = true;
         std::optional<double> q;
         try {
@@ -23,7 +23,7 @@ TIntensityAt TSessionIntensity::function()
         if (!q)
             m_missing = true;
         return q;
-    };
+    });
 }
 
 QString TSessionIntensity::errorAt(double period, double duration, const QString &message)

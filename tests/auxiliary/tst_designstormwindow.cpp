@@ -12,8 +12,10 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QXYSeries>
 #include <QScreen>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -61,6 +63,11 @@ private Q_SLOTS:
     void refusedExports_data();
     void refusedExports();
     void unwritableFileIsReported();
+    void failedStormClearsTheOldChart();
+    void severalPeriodsInOneChartAndWorkbook();
+    void patternsKeepTheDepth();
+    void pngAtPrintSize();
+    void svgNamesTheChineseFont();
 
 private:
     QWidget *tab(int index) const { return m_window->tabs()->widget(index); }
@@ -390,6 +397,10 @@ void TestDesignStormWindow::workbooks_data()
         << int(HyetographTab) << false
         << QStringList{"xl/charts/chart1.xml|<c:barChart>", "xl/charts/chart2.xml|<c:lineChart>",
                        "xl/sharedStrings.xml|P=5年"};
+    // The curves' points with their chart, a line per return period.
+    QTest::newRow("curves with a chart of a line per return period")
+        << int(CurvesTab) << false
+        << QStringList{"xl/charts/chart1.xml|<c:scatterChart>(.*<c:ser>){8}", "xl/workbook.xml|name=\"暴雨强度表\""};
 }
 
 void TestDesignStormWindow::workbooks()
@@ -428,6 +439,18 @@ void TestDesignStormWindow::logAxesLabelledBetweenDecades()
     auto *intensity = qobject_cast<QCategoryAxis *>(chart->axes(Qt::Vertical).first());
     QVERIFY(intensity);
     QVERIFY2(intensity->count() >= 3, qPrintable(intensity->categoriesLabels().join(u' ')));
+    // Labels to the top of the curves: P=100 at 5 minutes is past 500.
+    double highest = 0;
+    for (QAbstractSeries *series : chart->series()) {
+        if (auto *line = qobject_cast<QXYSeries *>(series)) {
+            for (const QPointF &point : line->points())
+                highest = std::max(highest, point.y());
+        }
+    }
+    const QStringList labels = intensity->categoriesLabels();
+    QVERIFY2(intensity->endValue(labels.last()) >= highest - 1e-9,
+             qPrintable(labels.join(u' ') + QStringLiteral(" below 10^%1").arg(highest)));
+    QVERIFY2(intensity->endValue(labels.first()) <= intensity->min() + 1e-9, qPrintable(labels.join(u' ')));
 }
 
 void TestDesignStormWindow::opensWhollyOnAShortScreen()
@@ -569,6 +592,96 @@ void TestDesignStormWindow::unwritableFileIsReported()
     QCOMPARE(m_errors.size(), 1);
     QVERIFY2(m_errors[0].startsWith(QStringLiteral("无法保存文件“%1”：").arg(m_redirect)), qPrintable(m_errors[0]));
     QVERIFY(!QFile::exists(m_redirect));
+}
+
+void TestDesignStormWindow::failedStormClearsTheOldChart()
+{
+    click(HyetographTab, "ButtonCalculate");
+    QChart *chart = m_window->hyetographTab()->chartView()->chart();
+    QVERIFY(!chart->series().isEmpty());
+    // What the chart shows while the message is up.
+    qsizetype seriesBehindMessage = -1;
+    m_window->exporter().setErrorSink([&](QWidget *, const QString &message) {
+        m_errors.append(message);
+        seriesBehindMessage = chart->series().size();
+    });
+    setText(HyetographTab, "EditDuration", QStringLiteral("240"));
+    click(HyetographTab, "ButtonCalculate");
+    QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(seriesBehindMessage, qsizetype(0));
+    QVERIFY(chart->title().contains(QStringLiteral("未能推求")));
+}
+
+void TestDesignStormWindow::severalPeriodsInOneChartAndWorkbook()
+{
+    setText(HyetographTab, "EditPeriod", QStringLiteral("2,5,10"));
+    click(HyetographTab, "ButtonCalculate");
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(m_window->hyetographTab()->storms().size(), size_t(3));
+    QCOMPARE(m_window->hyetographTab()->chartView()->chart()->series().size(), qsizetype(3));
+    click(HyetographTab, "ButtonExportXlsx");
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(QFileInfo(m_saved.last()).fileName(), QStringLiteral("北京_芝加哥雨型_P2-5-10_T120.xlsx"));
+    const std::optional<QByteArray> workbook = ZipEntry(m_saved.last(), QStringLiteral("xl/workbook.xml"));
+    if (!workbook)
+        QSKIP("unzip is not installed: the workbook's XML cannot be read back");
+    QVERIFY(QRegularExpression(QStringLiteral("各重现期汇总.*P=2年.*P=5年.*P=10年"))
+                .match(QString::fromUtf8(*workbook))
+                .hasMatch());
+    click(HyetographTab, "ButtonExportSwmm");
+    const QString swmm = QString::fromUtf8(savedFile());
+    // A gauge and a series of each period in the one file.
+    for (const char *period : {"2", "5", "10"}) {
+        const QRegularExpression gauge(QStringLiteral("\\nRG_\\w+_P%1_T120_D5_R0\\.4 INTENSITY 0:05 1\\.0 TIMESERIES "
+                                                      "Chicago_\\w+_P%1_T120").arg(QLatin1String(period)));
+        QVERIFY2(gauge.match(swmm).hasMatch(), period);
+    }
+}
+
+void TestDesignStormWindow::patternsKeepTheDepth()
+{
+    auto *patterns = tab(HyetographTab)->findChild<QComboBox *>(QStringLiteral("ComboPattern"));
+    QVERIFY(patterns);
+    QCOMPARE(patterns->count(), 3);
+    const double depth = *Beijing(5, 120) * 120 / 167;
+    for (int i = 0; i < patterns->count(); ++i) {
+        patterns->setCurrentIndex(i);
+        click(HyetographTab, "ButtonCalculate");
+        QCOMPARE(m_errors, QStringList());
+        const THyetograph &storm = *m_window->hyetographTab()->hyetograph();
+        QVERIFY(std::fabs(storm.blocks.back().cumulative - depth) < 1e-9);
+        QVERIFY(m_window->hyetographTab()->chartView()->chart()->title().contains(patterns->itemText(i)));
+    }
+}
+
+void TestDesignStormWindow::pngAtPrintSize()
+{
+    // A maximised window used to give a 1912-pixel picture tagged 96 dpi.
+    m_window->resize(1900, 1000);
+    click(HyetographTab, "ButtonCalculate");
+    click(HyetographTab, "ButtonExportPng");
+    QCOMPARE(m_errors, QStringList());
+    QImage image;
+    QVERIFY(image.loadFromData(savedFile(), "PNG"));
+    // 16 cm at 300 dpi.
+    QVERIFY2(std::abs(image.width() - 1890) <= 1, qPrintable(QString::number(image.width())));
+    QCOMPARE(image.dotsPerMeterX(), 11811);
+    QCOMPARE(image.dotsPerMeterY(), 11811);
+}
+
+void TestDesignStormWindow::svgNamesTheChineseFont()
+{
+    click(HyetographTab, "ButtonCalculate");
+    click(HyetographTab, "ButtonExportSvg");
+    const QString svg = QString::fromUtf8(savedFile());
+    QVERIFY(!svg.contains(QStringLiteral("font-family=\"Sans Serif\"")));
+    static const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
+    const QRegularExpressionMatch match = family.match(svg);
+    QVERIFY(match.hasMatch());
+    QVERIFY2(match.captured(1).endsWith(QStringLiteral("sans-serif")), qPrintable(match.captured(1)));
+    const QString chinese = TDesignStormExporter::chineseFontFamily();
+    if (!chinese.isEmpty())
+        QVERIFY2(match.captured(1).startsWith(QLatin1Char('\'') + chinese + QLatin1Char('\'')), qPrintable(match.captured(1)));
 }
 
 QTEST_MAIN(TestDesignStormWindow)

@@ -224,7 +224,8 @@ void TestChicagoHyetograph::refused_data()
         << QStringLiteral("重现期P=2年、降雨历时t=240分钟没有对应的公式，无法推求芝加哥雨型");
     QTest::newRow("short step reaching below the range near the peak")
         << false << 60.0 << 1.0 << 0.4
-        << QStringLiteral("重现期P=2年、降雨历时t=2.5分钟没有对应的公式，无法推求芝加哥雨型");
+        << QStringLiteral("重现期P=2年、降雨历时t=2.5分钟没有对应的公式，无法推求芝加哥雨型：雨峰前第一个时段由"
+                          "历时Δt/r=1/0.4=2.5分钟的暴雨推求，短于公式适用的最短历时；请加大时间步长Δt");
     QTest::newRow("peak position 0") << false << 60.0 << 5.0 << 0.0 << QStringLiteral("雨峰位置r须大于0且小于1");
     QTest::newRow("peak position 1") << false << 60.0 << 5.0 << 1.0 << QStringLiteral("雨峰位置r须大于0且小于1");
     QTest::newRow("zero step") << false << 60.0 << 0.0 << 0.4 << QStringLiteral("时间步长Δt须大于0");

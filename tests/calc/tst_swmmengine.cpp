@@ -2,12 +2,16 @@
 // 5.2.4 built from its public source by ../shared/swmm/build-runswmm.sh): the
 // blocks of two cities pasted into one model run without an error or a
 // warning, and SWMM's total precipitation is the hyetograph's total, for a
-// series, a 30-second series and a rain-gauge file with a chosen start.
+// series, a 30-second series and a rain-gauge file with a chosen start; a
+// file of several return periods of each pattern gives each gauge its
+// storm's total.
 
+#include "DesignHyetograph.h"
 #include "DesignStormExport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -24,6 +28,8 @@ private Q_SLOTS:
     void seriesRunInOneModel_data();
     void seriesRunInOneModel();
     void rainGaugeFileAtItsStart();
+    void severalPeriodsInOneFile_data();
+    void severalPeriodsInOneFile();
 
 private:
     // The report of a run of the model text, after checking that SWMM ran
@@ -79,6 +85,22 @@ double TotalPrecipitation(const QString &report)
     static const QRegularExpression line(QStringLiteral(R"(Total Precipitation \.+\s+[\d.]+\s+([\d.]+))"));
     const QRegularExpressionMatch match = line.match(report);
     return match.hasMatch() ? match.captured(1).toDouble() : -1;
+}
+
+// Each subcatchment's "Total Precip" (mm) of the runoff summary, by name.
+QHash<QString, double> SubcatchmentPrecipitation(const QString &report)
+{
+    static const QRegularExpression row(QStringLiteral(R"(^\s+(S\d+)\s+([\d.]+)\s)"));
+    QHash<QString, double> found;
+    const qsizetype from = report.indexOf(QLatin1String("Subcatchment Runoff Summary"));
+    if (from < 0)
+        return found;
+    for (const QString &line : report.mid(from).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = row.match(line);
+        if (match.hasMatch() && !found.contains(match.captured(1)))
+            found.insert(match.captured(1), match.captured(2).toDouble());
+    }
+    return found;
 }
 
 // SWMM's errors and warnings, one a line.
@@ -193,6 +215,39 @@ void TestSwmmEngine::rainGaugeFileAtItsStart()
     const double swmm = TotalPrecipitation(report);
     QVERIFY2(SameDepth(swmm, storm.totalDepth),
              qPrintable(QStringLiteral("SWMM %1 mm, storm %2 mm").arg(swmm).arg(storm.totalDepth)));
+}
+
+void TestSwmmEngine::severalPeriodsInOneFile_data()
+{
+    QTest::addColumn<int>("pattern");
+    QTest::newRow("Chicago") << int(THyetographPattern::Chicago);
+    QTest::newRow("alternating block") << int(THyetographPattern::AlternatingBlock);
+    QTest::newRow("uniform") << int(THyetographPattern::Uniform);
+}
+
+void TestSwmmEngine::severalPeriodsInOneFile()
+{
+    QFETCH(int, pattern);
+    std::vector<THyetograph> storms;
+    QStringList gauges;
+    for (const double period : {2.0, 5.0, 10.0}) {
+        THyetographRequest request{period, 180, 5, 0.4};
+        request.pattern = THyetographPattern(pattern);
+        storms.push_back(BuildHyetograph(Beijing, request));
+        gauges.append(SwmmStormNames(storms.back(), BeijingCaption).gaugeName);
+    }
+    const QString report = run(Model(QStringLiteral("06/01/2024 00:00:00"), gauges, SwmmTimeseries(storms, BeijingCaption)));
+    QVERIFY2(!report.isEmpty(), "SWMM wrote no report");
+    QVERIFY2(Complaints(report).isEmpty(), qPrintable(Complaints(report)));
+    const QHash<QString, double> precipitation = SubcatchmentPrecipitation(report);
+    for (size_t i = 0; i < storms.size(); ++i) {
+        const QString name = QStringLiteral("S%1").arg(i);
+        QVERIFY2(precipitation.contains(name), qPrintable(report.right(3000)));
+        // The summary prints two decimals.
+        QVERIFY2(std::fabs(precipitation.value(name) - storms[i].totalDepth) <= 0.006,
+                 qPrintable(QStringLiteral("%1: SWMM %2 mm, storm %3 mm")
+                                .arg(name).arg(precipitation.value(name)).arg(storms[i].totalDepth)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSwmmEngine)

@@ -73,6 +73,26 @@ void TestCalcOutput::outputFile_data()
         << QStringList{u"--hyetograph"_s, u"--duration"_s, u"60"_s, u"--step"_s, u"0.5"_s} << u"storm.inp"_s
         << QStringList{u"\\[RAINGAGES\\]\r\n(;.*\r\n)*RG_\\w+_P2_T60_D0\\.5_R0\\.4 INTENSITY 0:00:30 1\\.0 TIMESERIES Chicago_"_s,
                        u"Chicago_\\w+_P2_T60_D0\\.5_R0\\.4 +0:00:30 +\\d"_s};
+    QTest::newRow("several return periods in one workbook: summary and a sheet each, printed landscape")
+        << QStringList{u"--hyetograph"_s, u"--periods"_s, u"2,5,10"_s, u"--duration"_s, u"120"_s, u"--step"_s, u"5"_s}
+        << u"三个重现期.xlsx"_s
+        << QStringList{u"xl/workbook.xml|<sheet name=\"各重现期汇总\".*<sheet name=\"P=2年\".*<sheet name=\"P=5年\""
+                       ".*<sheet name=\"P=10年\""_s,
+                       u"xl/worksheets/sheet1.xml|<pageSetup [^>]*orientation=\"landscape\""_s,
+                       u"xl/worksheets/sheet1.xml|<pageSetUpPr fitToPage=\"1\""_s,
+                       u"xl/workbook.xml|_xlnm.Print_Titles"_s,
+                       u"xl/charts/chart1.xml|<c:lineChart>.*<c:ser>.*<c:ser>.*<c:ser>"_s};
+    QTest::newRow("several return periods in one SWMM file, a gauge and series each")
+        << QStringList{u"--hyetograph"_s, u"--periods"_s, u"2,5"_s, u"--duration"_s, u"60"_s, u"--step"_s, u"5"_s,
+                       u"--pattern"_s, u"alternating-block"_s}
+        << u"storms.inp"_s
+        << QStringList{u"RG_AltBlock_\\w+_P2_T60_D5_R0\\.4 INTENSITY 0:05 1\\.0 TIMESERIES AltBlock_\\w+_P2_"_s,
+                       u"RG_AltBlock_\\w+_P5_T60_D5_R0\\.4 INTENSITY 0:05 1\\.0 TIMESERIES AltBlock_\\w+_P5_"_s,
+                       u"^;交替区块法雨型 北京 北京 "_s};
+    QTest::newRow("uniform storm as CSV")
+        << QStringList{u"--hyetograph"_s, u"--duration"_s, u"60"_s, u"--step"_s, u"30"_s, u"--pattern"_s, u"uniform"_s}
+        << u"均匀.csv"_s
+        << QStringList{u"^均匀雨型,北京 北京\r\n"_s, u"\r\n0,30,(\\d+\\.\\d{3}),[\\d.]+,\\1\r\n30,60,\\1,"_s};
     QTest::newRow("rain-gauge file starting when asked")
         << QStringList{u"--hyetograph"_s, u"--duration"_s, u"60"_s, u"--step"_s, u"5"_s, u"--start"_s,
                        u"2024-06-01 08:00"_s}
