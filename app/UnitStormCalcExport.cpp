@@ -2,6 +2,7 @@
 
 #include "UnitStormCalc.h"
 
+#include "FileNameLength.h"
 #include "FormulaPanel.h"
 #include "FormulaPicture.h"
 
@@ -78,10 +79,11 @@ QString TFormStormCalc::pictureFileName(const QString &chosen, int type)
 void TFormStormCalc::BMP1Click(PictureType type)
 {
     const int tag = int(type);
-    const QString suggested = safeFileName(QStringLiteral("暴雨强度公式(%1-%2-%3)")
-                                               .arg(m_session.loadedCity().province, m_session.loadedCity().city,
-                                                    ComboBoxFormulaInCity->currentText()))
-        + PictureExtensions.at(tag - 1);
+    const QString suggested = FitFileName(safeFileName(QStringLiteral("暴雨强度公式(%1-%2-%3)")
+                                                           .arg(m_session.loadedCity().province,
+                                                                m_session.loadedCity().city,
+                                                                ComboBoxFormulaInCity->currentText())),
+                                          PictureExtensions.at(tag - 1));
     const SaveDialogResult chosen = saveDialog ? saveDialog(suggested, tag) : runSaveDialog(suggested, tag);
     if (chosen.fileName.trimmed().isEmpty() || chosen.type < 1 || chosen.type > 3)
         return;
