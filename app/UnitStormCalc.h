@@ -129,7 +129,7 @@ public:
     void SaveLastData();
     void LoadLastData();
     TLastData lastDataOnScreen() const;
-    void restoreWindowPlace(const std::optional<QRect> &place);
+    void restoreWindowPlace(const std::optional<QRect> &place, bool maximized);
     // The picture export of the six save entries.
     enum class PictureType { Bmp = 1, Jpg, Png };
     void BMP1Click(PictureType type);

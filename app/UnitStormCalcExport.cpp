@@ -2,6 +2,7 @@
 
 #include "UnitStormCalc.h"
 
+#include "FileNameLength.h"
 #include "FormulaPanel.h"
 #include "FormulaPicture.h"
 #include "MessageBoxes.h"
@@ -89,10 +90,11 @@ void TFormStormCalc::BMP1Click(PictureType type)
         return;
     }
     const int tag = int(type);
-    const QString suggested = safeFileName(QStringLiteral("暴雨强度公式(%1-%2-%3)")
-                                               .arg(m_session.loadedCity().province, m_session.loadedCity().city,
-                                                    ComboBoxFormulaInCity->currentText()))
-        + PictureExtensions.at(tag - 1);
+    const QString suggested = FitFileName(safeFileName(QStringLiteral("暴雨强度公式(%1-%2-%3)")
+                                                           .arg(m_session.loadedCity().province,
+                                                                m_session.loadedCity().city,
+                                                                ComboBoxFormulaInCity->currentText())),
+                                          PictureExtensions.at(tag - 1));
     const SaveDialogResult chosen = saveDialog ? saveDialog(suggested, tag) : runSaveDialog(suggested, tag);
     if (chosen.fileName.trimmed().isEmpty() || chosen.type < 1 || chosen.type > 3)
         return;

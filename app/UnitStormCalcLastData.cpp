@@ -18,8 +18,11 @@ TLastData TFormStormCalc::lastDataOnScreen() const
     data.showAreaDefine = menu_ShowAreaDefine->isChecked();
     data.pictureFolder = m_pictureFolder;
     // The client area on the screen, which setGeometry() takes back as it
-    // is: the frame a window manager adds is not counted twice.
-    data.window = geometry();
+    // is: the frame a window manager adds is not counted twice. Maximised,
+    // the place it had before, so that un-maximising after the next start
+    // goes back there.
+    data.maximized = isMaximized();
+    data.window = data.maximized && normalGeometry().isValid() ? normalGeometry() : geometry();
     return data;
 }
 
@@ -43,12 +46,12 @@ void TFormStormCalc::LoadLastData()
     const TLastData saved = TLastData::read(paths().OptionsIniPath);
     menu_ShowAreaDefine->setChecked(saved.showAreaDefine);
     m_pictureFolder = saved.pictureFolder;
-    restoreWindowPlace(saved.window);
+    restoreWindowPlace(saved.window, saved.maximized);
 
     m_lastDataRestored = m_presenter.restore(saved);
 }
 
-void TFormStormCalc::restoreWindowPlace(const std::optional<QRect> &place)
+void TFormStormCalc::restoreWindowPlace(const std::optional<QRect> &place, bool maximized)
 {
     if (!place)
         return;
@@ -58,4 +61,6 @@ void TFormStormCalc::restoreWindowPlace(const std::optional<QRect> &place)
     if (!screen)
         return;
     setGeometry(QRect(place->topLeft(), place->size().expandedTo(minimumSizeHint())));
+    if (maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }

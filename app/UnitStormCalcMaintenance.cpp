@@ -17,6 +17,22 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+namespace {
+
+QString changedMeanwhileQuestion(const TFormulaChangedMeanwhile &changed, const TCustomFormulaValues &mine)
+{
+    const QString now = changed.valuesNow() ? ComposeFormula(FormulaOfValues(*changed.valuesNow())).display
+                                            : QStringLiteral("（已删除）");
+    return QStringLiteral("打开编辑窗口之后，另一个窗口已经%1了这个公式。\r\n"
+                          "文件中现在是：\r\n%2\r\n"
+                          "您的修改是：\r\n%3\r\n"
+                          "用您的修改替换文件中的公式吗？选“取消”回到编辑窗口。")
+        .arg(changed.valuesNow() ? QStringLiteral("修改") : QStringLiteral("删除"), now,
+             ComposeFormula(FormulaOfValues(mine)).display);
+}
+
+} // namespace
+
 const TFormulaObject *TFormStormCalc::CurrentFormula() const
 {
     return m_presenter.currentFormula();
@@ -45,11 +61,15 @@ void TFormStormCalc::buttonAddClick(FormulaEdit edit)
     TFormAddModifyFormula &editor = *FormAddModifyFormula;
     const bool modifying = edit == FormulaEdit::Modify;
     QString id;
+    // The formula's line as the editor shows it: a modify checks that no
+    // other window changed it meanwhile.
+    std::optional<QString> startedFrom;
     if (modifying) {
         const TFormulaObject *formula = CurrentFormula();
         if (!formula || !m_presenter.canChangeFormula())
             return;
         id = formula->id;
+        startedFrom = m_session.customLines().formulaLine(id);
         editor.prepareModify(*formula, m_session.loadedCity().province, m_session.loadedCity().city);
     } else {
         editor.prepareNew();
@@ -58,8 +78,18 @@ void TFormStormCalc::buttonAddClick(FormulaEdit edit)
     // Stored from the dialog, so a save that fails leaves it open with
     // everything typed.
     QString stored;
-    editor.storeFormula = [this, &stored, id](const TCustomFormulaValues &values) {
-        stored = m_presenter.storeFormula(id, values);
+    editor.storeFormula = [this, &editor, &stored, id, startedFrom](const TCustomFormulaValues &values) mutable {
+        for (;;) {
+            try {
+                stored = m_presenter.storeFormula(id, values, startedFrom);
+                return true;
+            } catch (const TFormulaChangedMeanwhile &changed) {
+                if (!MessageBoxes::ask(&editor, changedMeanwhileQuestion(changed, values)))
+                    return false;
+                // Agreed against this version; a still newer one asks again.
+                startedFrom = changed.lineNow();
+            }
+        }
     };
     const auto forget = qScopeGuard([&editor] { editor.storeFormula = nullptr; });
 

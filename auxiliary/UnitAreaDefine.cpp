@@ -101,12 +101,16 @@ QPoint PlaceBeside(const QRect &owner, const QSize &size, const QRect &screen)
 {
     const int rightRoom = screen.right() - owner.right();
     const int leftRoom = owner.left() - screen.left();
-    // The right side while the window fits there, or has more room there.
-    const bool right = rightRoom >= size.width() || (leftRoom < size.width() && rightRoom >= leftRoom);
-    // Never over the owner: it shows the numbers the card belongs to.
-    const int x = right ? owner.right() + 1 : owner.left() - size.width();
-    const int y = std::clamp(owner.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
-    return {x, y};
+    const int lowest = std::max(screen.top(), screen.bottom() + 1 - size.height());
+    // Beside the owner, never over it: it shows the numbers the card
+    // belongs to. The right side while the window fits there.
+    if (rightRoom >= size.width())
+        return {owner.right() + 1, std::clamp(owner.top(), screen.top(), lowest)};
+    if (leftRoom >= size.width())
+        return {owner.left() - size.width(), std::clamp(owner.top(), screen.top(), lowest)};
+    // No room either side (a wide or maximised owner): on the screen in its
+    // lower right corner, clear of the title bar's buttons and the inputs.
+    return {std::max(screen.left(), screen.right() + 1 - size.width()), lowest};
 }
 
 void TFormAreaDefine::placeBesideOwner()
@@ -141,8 +145,11 @@ void TFormAreaDefine::resizeEvent(QResizeEvent *event)
 bool TFormAreaDefine::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_owner) {
-        // The owner's move (WMMOVE): only a window on the screen follows.
-        if (event->type() == QEvent::Move && isVisible())
+        // The owner's move (WMMOVE), and its resize and maximising, which
+        // change the edge the window stands against: only a window on the
+        // screen follows.
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange) && isVisible())
             placeBesideOwner();
         return false;
     }

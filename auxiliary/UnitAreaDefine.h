@@ -3,7 +3,8 @@
 // TFormAreaDefine is a small borderless tool window showing the picture of
 // the area a city's formulas apply to, found in the picture folder (AppDir +
 // "res/") by the province's and the city's names. It sits against the main
-// window's right edge and follows it when the main window moves; it can be
+// window's right edge and follows it when the main window moves, is resized
+// or maximised, always on the screen; it can be
 // dragged away by the picture and toggles between its default size and the
 // picture's natural size on a double-click.
 //
@@ -29,9 +30,9 @@ class QFrame;
 class TProportionalImage;
 
 // Where a window of size goes beside owner (frame geometries) on the
-// screen's available area: on the right, or on the left where the right has
-// no room for it and the left has more; its top moved up so that its
-// bottom stays on the screen.
+// screen's available area: on the right, or on the left where only the left
+// has room for it, its top moved up so that its bottom stays on the screen;
+// with room on neither side, in the screen's lower right corner.
 QPoint PlaceBeside(const QRect &owner, const QSize &size, const QRect &screen);
 
 class TFormAreaDefine : public QWidget

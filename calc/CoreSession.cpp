@@ -187,11 +187,12 @@ QString TCoreSession::addFormula(const TCustomFormulaValues &values)
     return m_customLines.AppendCustomFormula(values);
 }
 
-QString TCoreSession::modifyFormula(const QString &id, const TCustomFormulaValues &values)
+QString TCoreSession::modifyFormula(const QString &id, const TCustomFormulaValues &values,
+                                   const std::optional<QString> &startedFrom)
 {
     if (id.toLongLong() < TCustomFormulaLines::CatalogueIdLimit && !m_customLines.hasFormula(id))
         return m_customLines.AppendCustomFormula(values);
-    m_customLines.ReplaceCustomFormula(id, values);
+    m_customLines.ReplaceCustomFormula(id, values, startedFrom);
     return id;
 }
 

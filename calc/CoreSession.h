@@ -115,8 +115,11 @@ public:
     // Stores the changed version of the formula with the id and returns the
     // id it is stored under: its own for a formula of the user's file, a new
     // user id for a catalogue formula, whose changed version is the user's
-    // own and listed after the catalogue's, which stays as it is.
-    QString modifyFormula(const QString &id, const TCustomFormulaValues &values);
+    // own and listed after the catalogue's, which stays as it is. With the
+    // line the change began from, a line changed on disk since raises
+    // TFormulaChangedMeanwhile (see ReplaceCustomFormula).
+    QString modifyFormula(const QString &id, const TCustomFormulaValues &values,
+                          const std::optional<QString> &startedFrom = std::nullopt);
     // Deletes the user's formula with the id (a catalogue formula the file
     // replaces comes back); a catalogue formula is hidden for good instead,
     // the catalogue itself never changes.

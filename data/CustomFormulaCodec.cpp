@@ -88,7 +88,7 @@ bool isWide(TCustomFileEncoding encoding)
 // Splits the body into the bytes of each line. In GBK and UTF-8 the bytes CR
 // and LF occur only as themselves, so lines can be cut before decoding; in
 // UTF-16 the cut is made on whole code units.
-std::vector<QByteArray> splitLines(const QByteArray &body, TCustomFileEncoding encoding)
+std::vector<QByteArray> splitLines(const QByteArray &body, TCustomFileEncoding encoding, QString &firstLineEnd)
 {
     const bool wide = isWide(encoding);
     const qsizetype unit = wide ? 2 : 1;
@@ -114,8 +114,11 @@ std::vector<QByteArray> splitLines(const QByteArray &body, TCustomFileEncoding e
         }
         lines.push_back(body.mid(start, i - start));
         i += unit;
-        if (code == '\r' && i < size && unitAt(i) == '\n')
+        const bool crLf = code == '\r' && i < size && unitAt(i) == '\n';
+        if (crLf)
             i += unit;
+        if (lines.size() == 1)
+            firstLineEnd = crLf ? QStringLiteral("\r\n") : QString(QChar(code));
         start = i;
     }
     if (start < size)
@@ -188,7 +191,7 @@ TCustomFileText decode(const QByteArray &bytes, const QString &path)
 
     QStringDecoder decoder = decoderFor(text.encoding);
     requireConverter(decoder.isValid(), path);
-    const std::vector<QByteArray> lines = splitLines(body, text.encoding);
+    const std::vector<QByteArray> lines = splitLines(body, text.encoding, text.lineEnd);
     text.lines.reserve(qsizetype(lines.size()));
     for (const QByteArray &line : lines) {
         text.lines.append(decoder(line));
@@ -212,9 +215,8 @@ QByteArray encode(const TCustomFileText &text, const QString &path)
     QStringEncoder encoder = encoderFor(text.encoding);
     requireConverter(encoder.isValid(), path);
     QByteArray bytes = markOf(text.encoding);
-    const QString lineEnd = QStringLiteral("\r\n");
     for (qsizetype i = 0; i < text.lines.size(); ++i) {
-        bytes += encoder(text.lines[i] + lineEnd);
+        bytes += encoder(text.lines[i] + text.lineEnd);
         if (encoder.hasError())
             throw OmbrolexError(QStringLiteral("无法保存自定义公式文件“%1”：第%2行含有%3编码无法表示的字符。文件未作修改。")
                                     .arg(QDir::toNativeSeparators(path), QString::number(i + 1),

@@ -5,7 +5,8 @@
 // editors write today; GBK text is almost never valid UTF-8), and any other
 // is GBK (code page 936) on every platform, since the files travel to and
 // from Chinese Windows systems. Each is written back as it was read. CR LF, a lone CR and a lone LF each end a
-// line; written lines all end with CR LF, after the mark of the encoding.
+// line; written lines all end as the file's first line did (CR LF for a new
+// file or one without a line end), after the mark of the encoding.
 // Bytes that do not decode, or characters the encoding cannot hold, are
 // errors: replacing them would garble the user's lines on the next save.
 // UTF-32, and UTF-16 or UTF-32 without a mark (zero bytes in a file without a
@@ -28,6 +29,9 @@ struct TCustomFileText
 {
     TCustomFileEncoding encoding = TCustomFileEncoding::Gbk;
     QStringList lines;
+    // What ends every written line: the end of the first line read, so an
+    // editor's LF file stays LF.
+    QString lineEnd = QStringLiteral("\r\n");
 };
 
 namespace CustomFormulaCodec {

@@ -1,6 +1,7 @@
 #include "CustomFormulaFile.h"
 
 #include "CustomFormulaLine.h"
+#include "FileErrorText.h"
 #include "FileWriting.h"
 #include "FormulaList.h"
 #include "OmbrolexError.h"
@@ -86,7 +87,7 @@ void checkStorable(const QString &label, const QString &value)
         throw OmbrolexError(QStringLiteral("%1“%2”%3，无法写入自定义公式文件。请修改后再试。").arg(label, value, problem));
 }
 
-QString formulaLine(const QString &id, const TCustomFormulaValues &values)
+QString composedLine(const QString &id, const TCustomFormulaValues &values)
 {
     checkStorable(QStringLiteral("省份"), values.province);
     checkStorable(QStringLiteral("城市"), values.city);
@@ -101,7 +102,42 @@ QString formulaLine(const QString &id, const TCustomFormulaValues &values)
         .join(QLatin1Char('|'));
 }
 
+// QLockFile takes over the lock of a process that is gone, once it can read
+// which process that was. A lock file left empty or cut short (a crash
+// between creating and writing it) names none, and QLockFile would honour
+// it until it is 30 s old. No live window leaves its lock file so for longer
+// than the instant between the two steps.
+bool lockHolderIsGone(const QLockFile &lock, const QString &lockPath)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (lock.getLockInfo(&pid, &host, &application))
+        return false;
+    const QFileInfo file(lockPath);
+    return file.exists() && file.lastModified().msecsTo(QDateTime::currentDateTime()) > 1000;
+}
+
+TCustomFormulaValues valuesOfLine(const QString &line)
+{
+    const QStringList fields = CustomFormulaLine::fields(line);
+    auto field = [&](qsizetype i) { return i < fields.size() ? fields[i].trimmed() : QString(); };
+    return {field(1), field(2), field(3).toInt(), field(4), field(5), field(6), field(7), field(8)};
+}
+
 } // namespace
+
+TFormulaObject FormulaOfValues(const TCustomFormulaValues &values)
+{
+    TFormulaObject formula;
+    formula.Formula_Type = values.formCode;
+    formula.a1 = values.a1;
+    formula.c = values.c;
+    formula.a1c = values.a1c;
+    formula.b = values.b;
+    formula.n = values.n;
+    return formula;
+}
 
 TCustomFormulaLines::TCustomFormulaLines(QString path)
     : m_path(std::move(path))
@@ -148,13 +184,16 @@ void TCustomFormulaLines::LoadCustomFormulas()
                                     .arg(shown(m_path)));
         QFile file(m_path);
         if (!FileWriting::openForReading(file))
-            throw OmbrolexError(QStringLiteral("无法读取自定义公式文件“%1”：%2").arg(shown(m_path), file.errorString()));
+            throw OmbrolexError(QStringLiteral("无法读取自定义公式文件“%1”：%2")
+                                    .arg(shown(m_path), FileErrorText::fromSystemText(file.errorString())));
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            throw OmbrolexError(QStringLiteral("无法读取自定义公式文件“%1”：%2").arg(shown(m_path), file.errorString()));
+            throw OmbrolexError(QStringLiteral("无法读取自定义公式文件“%1”：%2")
+                                    .arg(shown(m_path), FileErrorText::fromSystemText(file.errorString())));
         TCustomFileText text = CustomFormulaCodec::decode(bytes, m_path);
         m_lines = std::move(text.lines);
         m_encoding = text.encoding;
+        m_lineEnd = text.lineEnd;
         index();
         m_loadError.clear();
         m_loadedStamp = stampOnDisk();
@@ -191,11 +230,17 @@ auto TCustomFormulaLines::underLock(Change change)
 {
     // Another window (or program) may have changed the file since it was
     // read: each change is made to the file as it is now, one at a time.
-    QLockFile lock(m_path + QStringLiteral(".lock"));
+    const QString lockPath = m_path + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
     lock.setStaleLockTime(30000);
+    bool locked = lock.tryLock(0);
+    if (!locked && lock.error() == QLockFile::LockFailedError && lockHolderIsGone(lock, lockPath)) {
+        lock.removeStaleLockFile();
+        locked = lock.tryLock(0);
+    }
     // A folder where no lock file can be made cannot take the file either:
     // the save says why.
-    if (!lock.tryLock(10000) && lock.error() == QLockFile::LockFailedError)
+    if (!locked && !lock.tryLock(10000) && lock.error() == QLockFile::LockFailedError)
         throw OmbrolexError(QStringLiteral("自定义公式文件“%1”正被另一个窗口修改，这次修改没有保存。请稍后再试。")
                                 .arg(shown(m_path)));
     if (changedOnDisk())
@@ -220,7 +265,7 @@ void TCustomFormulaLines::save(const QStringList &written)
             || lastLineOfId.value(CustomFormulaLine::fields(written[i]).constFirst().trimmed()) == i)
             lines.append(written[i]);
     }
-    const QByteArray bytes = CustomFormulaCodec::encode({m_encoding, lines}, m_path);
+    const QByteArray bytes = CustomFormulaCodec::encode({m_encoding, lines, m_lineEnd}, m_path);
 
     // Written beside the file and renamed over it, so a crash, a full disk
     // or a killed process leaves the old file or the new one.
@@ -267,16 +312,35 @@ QString TCustomFormulaLines::appendFormula(const TCustomFormulaValues &values)
     while (used.count(id) != 0 || hidden.contains(QString::number(id)))
         ++id;
     const QString idText = QString::number(id);
-    save(m_lines + QStringList{formulaLine(idText, values)});
+    save(m_lines + QStringList{composedLine(idText, values)});
     return idText;
 }
 
-void TCustomFormulaLines::ReplaceCustomFormula(const QString &id, const TCustomFormulaValues &values)
+QString TCustomFormulaLines::formulaLine(const QString &id) const
+{
+    for (qsizetype i = m_lines.size() - 1; i >= 0; --i) {
+        if (CustomFormulaLine::kind(m_lines[i]) == Kind::Formula
+            && CustomFormulaLine::fields(m_lines[i]).constFirst().trimmed() == id)
+            return m_lines[i];
+    }
+    return {};
+}
+
+void TCustomFormulaLines::ReplaceCustomFormula(const QString &id, const TCustomFormulaValues &values,
+                                               const std::optional<QString> &startedFrom)
 {
     qint64 value = 0;
     if (!readId(id, value) || value <= 0)
         throw OmbrolexError(QStringLiteral("公式编号“%1”不是正整数，无法写入自定义公式文件。").arg(id));
     underLock([&] {
+        if (startedFrom) {
+            const QString now = formulaLine(id);
+            if (now != *startedFrom)
+                throw TFormulaChangedMeanwhile(
+                    QStringLiteral("自定义公式文件“%1”中编号为%2的公式在您开始修改之后已被另一个窗口%3，这次修改没有保存。")
+                        .arg(shown(m_path), id, now.isEmpty() ? QStringLiteral("删除") : QStringLiteral("修改")),
+                    now, now.isEmpty() ? std::nullopt : std::optional(valuesOfLine(now)));
+        }
         // In place of the id's line, so the file keeps its order and one
         // line per id.
         QStringList lines = m_lines;
@@ -287,9 +351,9 @@ void TCustomFormulaLines::ReplaceCustomFormula(const QString &id, const TCustomF
                 at = i;
         }
         if (at < 0)
-            lines.append(formulaLine(id, values));
+            lines.append(composedLine(id, values));
         else
-            lines[at] = formulaLine(id, values);
+            lines[at] = composedLine(id, values);
         save(lines);
     });
 }

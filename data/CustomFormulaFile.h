@@ -25,12 +25,15 @@
 #pragma once
 
 #include "CustomFormulaCodec.h"
+#include "FormulaObject.h"
+#include "OmbrolexError.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class TFormulaList;
@@ -46,6 +49,28 @@ struct TCustomFormulaValues
     QString a1c;
     QString b;
     QString n;
+};
+
+// The record a formula line of these values gives, without id or title.
+TFormulaObject FormulaOfValues(const TCustomFormulaValues &values);
+
+// Raised by a modify when the formula's line in the file is no longer the one
+// the change began from: another window changed or deleted it meanwhile.
+class TFormulaChangedMeanwhile : public OmbrolexError
+{
+public:
+    TFormulaChangedMeanwhile(const QString &message, QString lineNow, std::optional<TCustomFormulaValues> valuesNow)
+        : OmbrolexError(message), m_lineNow(std::move(lineNow)), m_valuesNow(std::move(valuesNow))
+    {
+    }
+    // The line in the file now (empty: none), to begin the next try from.
+    const QString &lineNow() const { return m_lineNow; }
+    // Its values; none when the formula is no longer in the file.
+    const std::optional<TCustomFormulaValues> &valuesNow() const { return m_valuesNow; }
+
+private:
+    QString m_lineNow;
+    std::optional<TCustomFormulaValues> m_valuesNow;
 };
 
 class TCustomFormulaLines
@@ -89,8 +114,15 @@ public:
     QString AppendCustomFormula(const TCustomFormulaValues &values);
     // Replaces the id's line where it stands (appends one where there is
     // none). A save keeps one line per id, the last, so a file an older
-    // version filled with a line per change is cleaned.
-    void ReplaceCustomFormula(const QString &id, const TCustomFormulaValues &values);
+    // version filled with a line per change is cleaned. Given the line the
+    // change began from (formulaLine() when the editor opened), a file whose
+    // line of the id differs by now raises TFormulaChangedMeanwhile and
+    // saves nothing, so one window never overwrites another's change unseen.
+    void ReplaceCustomFormula(const QString &id, const TCustomFormulaValues &values,
+                              const std::optional<QString> &startedFrom = std::nullopt);
+    // The id's formula line, the last where an older version left several;
+    // empty when there is none.
+    QString formulaLine(const QString &id) const;
     // Whether a formula line carries the id.
     bool hasFormula(const QString &id) const;
     // Removes every formula line of the id and saves when one went; returns
@@ -152,6 +184,7 @@ private:
     QString m_path;
     QStringList m_lines;
     TCustomFileEncoding m_encoding = TCustomFileEncoding::Gbk;
+    QString m_lineEnd = QStringLiteral("\r\n");
     QString m_loadError;
     FileStamp m_loadedStamp;
 

@@ -1,5 +1,6 @@
 #include "FileWriting.h"
 
+#include "FileErrorText.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -21,17 +22,17 @@ QString SaveOnce(const QString &path, const QByteArray &bytes, QFileDevice::File
     // the final flush of its buffer and would rename a torn file into place.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         error = file.error();
-        return file.errorString();
+        return FileErrorText::fromSystemText(file.errorString());
     }
     if (!writeAll(file, bytes)) {
         error = file.error();
-        const QString reason = file.errorString();
+        const QString reason = FileErrorText::fromSystemText(file.errorString());
         file.cancelWriting();
         return reason;
     }
     if (!file.commit()) {
         error = file.error();
-        return file.errorString();
+        return FileErrorText::fromSystemText(file.errorString());
     }
     error = QFileDevice::NoError;
     return {};

@@ -17,7 +17,7 @@ class QIODevice;
 
 namespace FileWriting {
 
-// Empty on success, else the system's reason ("No space left on device").
+// Empty on success, else the system's reason in Chinese ("磁盘空间不足").
 // On failure the old file, if any, is left as it was.
 QString saveWholeFile(const QString &path, const QByteArray &bytes);
 

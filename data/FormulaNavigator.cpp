@@ -17,7 +17,9 @@ TFormulaNavigator::TFormulaNavigator(TFormulaDatabase &database, TCustomFormulaL
 
 QStringList TFormulaNavigator::sortedNames(QStringList names)
 {
-    QCollator collator;
+    // The names are Chinese places: a system set to English or C would order
+    // them by code point (乐山 before 成都).
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     // Names the collator holds equal ("(" and "（", or "A" and "a") may still
     // be different names; ordering those by their characters puts every

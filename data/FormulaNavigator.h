@@ -38,8 +38,9 @@ public:
     // Frees the list's records and fills it with the city's formulas.
     CityContents loadCity(const QString &province, const QString &city, TFormulaList &list) const;
 
-    // Ascending by the user's locale, case-insensitively, each name once;
-    // names that differ only in case or width are different names.
+    // Ascending by pinyin (Chinese collation, whatever the system's locale),
+    // case-insensitively, each name once; names that differ only in case or
+    // width are different names.
     static QStringList sortedNames(QStringList names);
 
 private:

@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include "FileErrorText.h"
 #include "FileWriting.h"
 #include "OmbrolexError.h"
 
@@ -82,7 +83,8 @@ public:
         if (!FileWriting::openForReading(file)) {
             if (!QFileInfo::exists(fileName))
                 return ini;
-            throw OmbrolexError(QStringLiteral("无法读取文件“%1”：%2").arg(nativePath(fileName), file.errorString()));
+            throw OmbrolexError(QStringLiteral("无法读取文件“%1”：%2")
+                                    .arg(nativePath(fileName), FileErrorText::fromSystemText(file.errorString())));
         }
         QByteArray bytes = file.readAll();
         if (bytes.startsWith(Utf8ByteOrderMark)) {

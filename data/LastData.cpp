@@ -16,6 +16,7 @@ const QString KeyLeft = QStringLiteral("左");
 const QString KeyTop = QStringLiteral("上");
 const QString KeyWidth = QStringLiteral("宽");
 const QString KeyHeight = QStringLiteral("高");
+const QString KeyMaximized = QStringLiteral("最大化");
 
 } // namespace
 
@@ -33,7 +34,7 @@ TLastData TLastData::read(const QString &path)
         keys.append({LastDataSection, key, {}});
     keys.append({OptionsSection, KeyShowArea, {}});
     keys.append({OptionsSection, KeyPictureFolder, {}});
-    for (const QString &key : {KeyLeft, KeyTop, KeyWidth, KeyHeight})
+    for (const QString &key : {KeyLeft, KeyTop, KeyWidth, KeyHeight, KeyMaximized})
         keys.append({WindowSection, key, {}});
     const QStringList values = TIniFile(path).ReadStrings(keys);
 
@@ -47,8 +48,10 @@ TLastData TLastData::read(const QString &path)
     data.pictureFolder = values[9];
     const int width = TIniFile::IntegerValue(values[12], 0);
     const int height = TIniFile::IntegerValue(values[13], 0);
-    if (width > 0 && height > 0)
+    if (width > 0 && height > 0) {
         data.window = QRect(TIniFile::IntegerValue(values[10], 0), TIniFile::IntegerValue(values[11], 0), width, height);
+        data.maximized = TIniFile::BoolValue(values[14], false);
+    }
     return data;
 }
 
@@ -69,11 +72,12 @@ bool TLastData::write(const QString &path, const TLastData *baseline) const
         values.append({OptionsSection, KeyShowArea, showAreaDefine ? QStringLiteral("1") : QStringLiteral("0")});
     if (!pictureFolder.isEmpty() && (!baseline || pictureFolder != baseline->pictureFolder))
         values.append({OptionsSection, KeyPictureFolder, pictureFolder});
-    if (window && (!baseline || window != baseline->window)) {
+    if (window && (!baseline || window != baseline->window || maximized != baseline->maximized)) {
         values.append({WindowSection, KeyLeft, QString::number(window->left())});
         values.append({WindowSection, KeyTop, QString::number(window->top())});
         values.append({WindowSection, KeyWidth, QString::number(window->width())});
         values.append({WindowSection, KeyHeight, QString::number(window->height())});
+        values.append({WindowSection, KeyMaximized, maximized ? QStringLiteral("1") : QStringLiteral("0")});
     }
     if (values.isEmpty())
         return false;

@@ -32,8 +32,9 @@ struct TLastData
     bool showAreaDefine = true;
     QString pictureFolder;
     // The frame's top-left corner and the client area's size; none when
-    // never saved.
+    // never saved. Of a maximised window its normal place, to go back to.
     std::optional<QRect> window;
+    bool maximized = false;
 
     bool operator==(const TLastData &) const = default;
 

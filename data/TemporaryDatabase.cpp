@@ -1,5 +1,6 @@
 #include "TemporaryDatabase.h"
 
+#include "FileErrorText.h"
 #include "FileWriting.h"
 #include "OmbrolexError.h"
 
@@ -47,7 +48,7 @@ QString TTemporaryDatabase::extract(const QString &resourcePath)
 {
     QFile resource(resourcePath);
     if (!resource.open(QIODevice::ReadOnly))
-        throw OmbrolexError(QStringLiteral("%1: %2").arg(resourcePath, resource.errorString()));
+        throw OmbrolexError(QStringLiteral("%1: %2").arg(resourcePath, FileErrorText::fromSystemText(resource.errorString())));
     const QByteArray bytes = resource.readAll();
 
     const QString folder = temporaryFolder();
@@ -56,11 +57,12 @@ QString TTemporaryDatabase::extract(const QString &resourcePath)
     UnbufferedTemporaryFile file(folder + QStringLiteral("/tmpXXXXXX"));
     file.setAutoRemove(false);
     if (!file.openUnbuffered())
-        throw OmbrolexError(QStringLiteral("无法在临时文件夹“%1”中创建公式数据库文件：%2").arg(shownFolder, file.errorString()));
+        throw OmbrolexError(QStringLiteral("无法在临时文件夹“%1”中创建公式数据库文件：%2")
+                                .arg(shownFolder, FileErrorText::fromSystemText(file.errorString())));
     m_path = QFileInfo(file.fileName()).absoluteFilePath();
     // A copy cut short by a full disk would open as a damaged database.
     if (!FileWriting::writeAll(file, bytes)) {
-        const QString reason = file.errorString();
+        const QString reason = FileErrorText::fromSystemText(file.errorString());
         file.close();
         remove();
         throw OmbrolexError(QStringLiteral("无法把公式数据库写入临时文件夹“%1”：%2。请检查该文件夹（是否已满、能否写入）后重新启动程序。")

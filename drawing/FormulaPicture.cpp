@@ -1,5 +1,6 @@
 #include "FormulaPicture.h"
 
+#include "FileErrorText.h"
 #include "OmbrolexError.h"
 
 #include <QDir>
@@ -128,12 +129,12 @@ bool RenderFormulaPicture(const TComposedFormula &formula, const QString &fileNa
     };
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw fail(file.errorString());
+        throw fail(FileErrorText::fromSystemText(file.errorString()));
     // No quality is set for JPG: the encoder's default applies.
     QImageWriter writer(&file, format);
     if (!writer.write(picture))
-        throw fail(writer.errorString());
+        throw fail(FileErrorText::fromSystemText(writer.errorString()));
     if (!file.commit())
-        throw fail(file.errorString());
+        throw fail(FileErrorText::fromSystemText(file.errorString()));
     return true;
 }

@@ -273,9 +273,25 @@ void TFormAddModifyFormula::showEvent(QShowEvent *event)
 {
     FormShow();
     QDialog::showEvent(event);
+    // Each time from the top, as the form reads; where the place is fixed,
+    // the first number.
+    (EditProvince->isEnabled() ? EditProvince : Edit_a1_1)->setFocus(Qt::OtherFocusReason);
     if (QWidget *owner = parentWidget()) {
         const QRect over = owner->window()->frameGeometry();
         move(over.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    }
+}
+
+void TFormAddModifyFormula::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    // Shown, a dialog hands its first box a tab's focus, which selects the
+    // whole text: the first key would replace the number being modified.
+    if (visible) {
+        if (auto *box = qobject_cast<QLineEdit *>(focusWidget())) {
+            box->deselect();
+            box->end(false);
+        }
     }
 }
 
@@ -395,15 +411,7 @@ void TFormAddModifyFormula::ComboBoxType_YangShiChange()
 
 TFormulaObject TFormAddModifyFormula::trialFormula() const
 {
-    TFormulaObject formula;
-    const TCustomFormulaValues values = formulaValues();
-    formula.Formula_Type = values.formCode;
-    formula.a1 = values.a1;
-    formula.c = values.c;
-    formula.a1c = values.a1c;
-    formula.b = values.b;
-    formula.n = values.n;
-    return formula;
+    return FormulaOfValues(formulaValues());
 }
 
 void TFormAddModifyFormula::refreshTrial()
@@ -452,7 +460,8 @@ bool TFormAddModifyFormula::ButtonOKClick()
     }
     if (storeFormula) {
         try {
-            storeFormula(formulaValues());
+            if (!storeFormula(formulaValues()))
+                return false;
         } catch (const OmbrolexError &error) {
             MessageBoxes::showError(this, error.message());
             return false;

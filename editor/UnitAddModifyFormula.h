@@ -70,9 +70,10 @@ public:
     // that is not blank passes.
     std::function<QString(const QString &value)> valueProblem;
     // Stores the formula the boxes hold; raises OmbrolexError when it cannot,
-    // and the dialog then stays open with everything typed. Without it the
-    // dialog closes and the caller takes formulaValues().
-    std::function<void(const TCustomFormulaValues &values)> storeFormula;
+    // and returns false when the user chose not to store it after all: the
+    // dialog then stays open with everything typed. Without it the dialog
+    // closes and the caller takes formulaValues().
+    std::function<bool(const TCustomFormulaValues &values)> storeFormula;
     // The open dialog of ButtonAddClick (OpenDialog1); tests put their own in.
     std::function<QStringList()> openFiles;
 
@@ -119,6 +120,8 @@ public:
     static constexpr int HeightClosed = 276;
     static constexpr int HeightOpen = 418;
     static constexpr int DesignedWidth = 294;
+
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,6 +1,7 @@
 #include "CustomFileAccess.h"
 
 #include "CalcExit.h"
+#include "FileErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,7 @@ TCustomFileAccess::TCustomFileAccess(const TPathArgument &file)
     if (::stat(file.native.constData(), &status) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             Refuse(QStringLiteral("找不到自定义公式文件：%1").arg(m_shownPath));
-        Refuse(QStringLiteral("无法访问自定义公式文件“%1”：%2").arg(m_shownPath, QString::fromLocal8Bit(std::strerror(errno))));
+        Refuse(QStringLiteral("无法访问自定义公式文件“%1”：%2").arg(m_shownPath, FileErrorText::fromErrno(errno)));
     }
     if (S_ISDIR(status.st_mode))
         Refuse(QStringLiteral("自定义公式文件“%1”是文件夹，不是文件。").arg(m_shownPath));
@@ -44,7 +45,7 @@ TCustomFileAccess::TCustomFileAccess(const TPathArgument &file)
     // the descriptor through /proc reads the same file from its start.
     m_descriptor = ::open(file.native.constData(), O_RDONLY | O_CLOEXEC);
     if (m_descriptor < 0)
-        Refuse(QStringLiteral("无法读取自定义公式文件“%1”：%2").arg(m_shownPath, QString::fromLocal8Bit(std::strerror(errno))));
+        Refuse(QStringLiteral("无法读取自定义公式文件“%1”：%2").arg(m_shownPath, FileErrorText::fromErrno(errno)));
     m_corePath = QStringLiteral("/proc/self/fd/%1").arg(m_descriptor);
 #endif
 #else

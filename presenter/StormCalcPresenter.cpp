@@ -269,11 +269,20 @@ bool TStormCalcPresenter::selectCity(const QString &name)
     return true;
 }
 
-QString TStormCalcPresenter::storeFormula(const QString &modifiedId, const TCustomFormulaValues &values)
+QString TStormCalcPresenter::storeFormula(const QString &modifiedId, const TCustomFormulaValues &values,
+                                         const std::optional<QString> &startedFrom)
 {
-    const QString id = modifiedId.isEmpty() ? m_session.addFormula(values) : m_session.modifyFormula(modifiedId, values);
+    const QString id = modifiedId.isEmpty() ? m_session.addFormula(values)
+                                            : m_session.modifyFormula(modifiedId, values, startedFrom);
     m_session.reload();
-    showAgain(values.province, values.city, id, 0);
+    // Stored: the user may have agreed to keep a formula that does not
+    // calculate here, and a failure now must not read as a failed save.
+    try {
+        showAgain(values.province, values.city, id, 0);
+    } catch (const OmbrolexError &error) {
+        m_report = QStringLiteral("出错：") + error.message();
+        emitChanged(Outcome);
+    }
     return id;
 }
 

@@ -101,8 +101,11 @@ public:
     // Stores a new formula (modifiedId empty) or the changed version of the
     // formula with the id, then shows it selected and calculated under its
     // place with the inputs kept. Returns its id. A failed save raises and
-    // changes nothing.
-    QString storeFormula(const QString &modifiedId, const TCustomFormulaValues &values);
+    // changes nothing; a formula that was stored but does not calculate at
+    // the inputs shown says so in the report, since the save worked.
+    // startedFrom: see TCoreSession::modifyFormula.
+    QString storeFormula(const QString &modifiedId, const TCustomFormulaValues &values,
+                         const std::optional<QString> &startedFrom = std::nullopt);
     // Deletes (or for a catalogue formula hides) the formula shown, then
     // shows what is selected now, or nothing.
     void deleteCurrentFormula();

@@ -102,6 +102,9 @@ void TestAuxiliaryWindows::areaPictureStandsBesideTheWindow()
 
     auto window = start();
     QVERIFY(window);
+    // Room on its right on the test's 800 × 600 screen; centred there it
+    // has room on neither side and the picture goes to the screen's corner.
+    window->move(0, 0);
     const auto found = window->ListBoxProvince->findItems(u"北京"_s, Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
     window->ListBoxProvince->setCurrentItem(found.first());

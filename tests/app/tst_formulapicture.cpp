@@ -230,6 +230,10 @@ void TestFormulaPicture::failingWrite_data()
 
     QTest::newRow("folder missing") << u"没有的文件夹/公式.png"_s
                                     << u"无法保存公式图片“%1”："_s + MissingFolderReason();
+    // The system's English reasons are told in Chinese.
+    QTest::newRow("folder missing, in Chinese") << u"没有的文件夹/公式.png"_s << u"无法保存公式图片“%1”：文件或文件夹不存在"_s;
+    QTest::newRow("name longer than the file system takes")
+        << QString(300, u'长') + u".png"_s << u"无法保存公式图片“%1”：文件名太长"_s;
 }
 
 void TestFormulaPicture::failingWrite()

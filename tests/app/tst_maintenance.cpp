@@ -6,6 +6,7 @@
 #include "OmbrolexApplication.h"
 #include "UnitStormCalc.h"
 #include "BalloonHint.h"
+#include "CustomFormulaFile.h"
 #include "FormulaPanel.h"
 #include "MessageBoxes.h"
 #include "UnitAddModifyFormula.h"
@@ -72,6 +73,9 @@ private Q_SLOTS:
     void noMatchRenamesTheLastItemAfterTheUsersFormulas();
     void storingKeepsTheTypedInputs();
     void sharingRunsBetweenStoreAndRefresh();
+    void formulaFailingHereIsStoredOnceWhenAgreed();
+    void changeByAnotherWindowIsShownBeforeOverwriting_data();
+    void changeByAnotherWindowIsShownBeforeOverwriting();
 
 private:
     std::unique_ptr<TFormStormCalc> start();
@@ -583,6 +587,85 @@ void TestMaintenance::sharingRunsBetweenStoreAndRefresh()
     typeNext(typed);
     window->buttonAdd->click();
     QCOMPARE(seen, QStringList());
+}
+
+void TestMaintenance::formulaFailingHereIsStoredOnceWhenAgreed()
+{
+    auto window = start();
+    QVERIFY(window);
+    // b = -20: t + b is below zero at the window's t = 10.
+    typeNext({u"新省"_s, u"新市"_s, u"100"_s, u"0.5"_s, u"-20"_s, u"0.6"_s});
+    m_answer = true;
+    window->buttonAdd->click();
+
+    QCOMPARE(m_questions.size(), 1);
+    QVERIFY(m_questions.first().endsWith(u"仍然保存吗？"_s));
+    // Saved once, the dialog closed, and no box calls the save a failure.
+    QCOMPARE(m_errors, QStringList());
+    QVERIFY(!window->FormAddModifyFormula->isVisible());
+    QCOMPARE(window->FormAddModifyFormula->result(), int(QDialog::Accepted));
+    QCOMPARE(fileLines(), QStringList{u"50001|新省|新市|4369|100|0.5||-20|0.6"_s});
+    QCOMPARE(window->CurrentFormula()->id, u"50001"_s);
+    QVERIFY2(window->Memo_Result->toPlainText().startsWith(u"出错："_s), qPrintable(window->Memo_Result->toPlainText()));
+}
+
+void TestMaintenance::changeByAnotherWindowIsShownBeforeOverwriting_data()
+{
+    QTest::addColumn<bool>("deletedMeanwhile");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QStringList>("fileAfter");
+    QTest::addColumn<QString>("shownNow");
+
+    const QString mine = u"50001|测试省|戊市|4369|100|0.81||5|0.768"_s;
+    const QString theirs = u"50001|测试省|戊市|4369|100|0.5||5|0.769"_s;
+    QTest::newRow("changed meanwhile, the user keeps the other's change")
+        << false << false << QStringList{theirs} << u"q=100(1+0.5lgP)/(t+5)^0.769 (L/s.ha)"_s;
+    QTest::newRow("changed meanwhile, the user overwrites it")
+        << false << true << QStringList{mine} << u"q=100(1+0.5lgP)/(t+5)^0.769 (L/s.ha)"_s;
+    QTest::newRow("deleted meanwhile, the user keeps it deleted") << true << false << QStringList{} << u"（已删除）"_s;
+    QTest::newRow("deleted meanwhile, the user stores it again") << true << true << QStringList{mine} << u"（已删除）"_s;
+}
+
+void TestMaintenance::changeByAnotherWindowIsShownBeforeOverwriting()
+{
+    QFETCH(bool, deletedMeanwhile);
+    QFETCH(bool, answer);
+    QFETCH(QStringList, fileAfter);
+    QFETCH(QString, shownNow);
+
+    auto window = start();
+    QVERIFY(window);
+    typeNext({u"测试省"_s, u"戊市"_s, u"100"_s, u"0.5"_s, u"5"_s, u"0.768"_s});
+    window->buttonAdd->click();
+    QCOMPARE(window->CurrentFormula()->id, u"50001"_s);
+
+    // This window's editor opens on n = 0.768; meanwhile another window
+    // sets n = 0.769 (or deletes the formula) and saves.
+    bool stillOpen = false;
+    m_nextEditor = [&](TFormAddModifyFormula &editor) {
+        TCustomFormulaLines other(customFile());
+        other.LoadCustomFormulas();
+        if (deletedMeanwhile)
+            other.RemoveCustomFormula(u"50001"_s);
+        else
+            other.ReplaceCustomFormula(u"50001"_s, {u"测试省"_s, u"戊市"_s, 4369, u"100"_s, u"0.5"_s, {}, u"5"_s, u"0.769"_s});
+        editor.Edit_c_1->setText(u"0.81"_s);
+        editor.show();
+        editor.ButtonOKClick();
+        stillOpen = editor.isVisible();
+        if (stillOpen)
+            editor.reject();
+        return editor.result();
+    };
+    m_answer = answer;
+    window->ButtonModify->click();
+
+    QCOMPARE(m_questions.size(), 1);
+    const QString question = m_questions.first();
+    QVERIFY2(question.contains(shownNow), qPrintable(question));
+    QVERIFY2(question.contains(u"q=100(1+0.81lgP)/(t+5)^0.768 (L/s.ha)"_s), qPrintable(question));
+    QCOMPARE(stillOpen, !answer);
+    QCOMPARE(fileLines(), fileAfter);
 }
 
 QTEST_MAIN(TestMaintenance)

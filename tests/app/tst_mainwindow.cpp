@@ -69,6 +69,7 @@ private Q_SLOTS:
     void returnPeriodListOfTypeFour();
     void badReturnPeriodLeavesNoSelection();
     void customFileAddsProvincesAndHidesCities();
+    void longCityNamesElidedAlikeShowTheirWholeName();
     void keystrokeRecalculates();
     void wrongInputShowsBalloon_data();
     void wrongInputShowsBalloon();
@@ -364,6 +365,28 @@ void TestMainWindow::customFileAddsProvincesAndHidesCities()
     QCOMPARE(window->PanelFormula->LabelFormulaTop->text(), u"1800(1+0.8lgP)"_s);
 }
 
+void TestMainWindow::longCityNamesElidedAlikeShowTheirWholeName()
+{
+    const QString west = u"广州市番禺区南沙新区西部片区"_s;
+    const QString east = u"广州市番禺区南沙新区东部片区"_s;
+    writeCustomFile({u"50001|自定义省|"_s + west + u"|4369|1800|0.8||9|0.7"_s,
+                     u"50002|自定义省|"_s + east + u"|4369|1900|0.8||9|0.7"_s});
+    auto window = start();
+    QVERIFY(window);
+    clickRow(window->ListBoxProvince, u"自定义省"_s);
+    QListWidget *list = window->ListBoxCity;
+    // East before west in pinyin (dong, xi).
+    QCOMPARE(itemsOf(list), (QStringList{east, west}));
+    QVERIFY(list->fontMetrics().horizontalAdvance(west) > list->viewport()->width());
+    for (int row = 0; row < 2; ++row) {
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QHelpEvent hint(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list->viewport(), &hint);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), list->item(row)->text());
+    }
+}
+
 void TestMainWindow::keystrokeRecalculates()
 {
     auto window = startAt(u"甲市"_s);
@@ -580,7 +603,7 @@ void TestMainWindow::firstStartWritesAllNineKeysInOrder()
     const QString nineKeys = u"[LASTDATA]\r\n省=测试省\r\n市=丙市\r\n公式编号=0\r\n重现期=2\r\n降雨历时=10\r\n"
                              "流量校正系数=1\r\n汇水面积=500\r\n综合径流系数=0.65\r\n[OPTIONS]\r\n显示适用范围图示=1\r\n"_s;
     QCOMPARE(text.left(nineKeys.size()), nineKeys);
-    QVERIFY2(QRegularExpression(u"^\\[WINDOW\\]\r\n左=-?\\d+\r\n上=-?\\d+\r\n宽=\\d+\r\n高=\\d+\r\n$"_s)
+    QVERIFY2(QRegularExpression(u"^\\[WINDOW\\]\r\n左=-?\\d+\r\n上=-?\\d+\r\n宽=\\d+\r\n高=\\d+\r\n最大化=0\r\n$"_s)
                  .match(text.mid(nineKeys.size()))
                  .hasMatch(),
              qPrintable(text));

@@ -345,7 +345,7 @@ void TestStartup::failedStartLeavesTheSavedStateAlone_data()
         << u"临时文件夹“%1”不存在，无法存放公式数据库。请检查临时文件夹的设置后重新启动程序。"_s;
     QTest::newRow("temporary folder full")
         << u"full temporary folder"_s << QString()
-        << u"无法把公式数据库写入临时文件夹“%1”：File too large。请检查该文件夹（是否已满、能否写入）后重新启动程序。"_s;
+        << u"无法把公式数据库写入临时文件夹“%1”：文件太大。请检查该文件夹（是否已满、能否写入）后重新启动程序。"_s;
     QTest::newRow("catalogue that will not decipher")
         << u"garbage"_s << QString() << u"出错：file is encrypted or is not a database"_s;
     QTest::newRow("first formula that cannot be evaluated")
@@ -474,7 +474,7 @@ void TestStartup::fullDiskAtShutDown()
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().caption, QCoreApplication::applicationName());
     QCOMPARE(m_messages.first().text,
-             u"无法写入文件“%1”：File too large"_s.arg(QDir::toNativeSeparators(paths.OptionsIniPath)));
+             u"无法写入文件“%1”：文件太大"_s.arg(QDir::toNativeSeparators(paths.OptionsIniPath)));
     QCOMPARE(fileBytes(paths.OptionsIniPath), old);
     QCOMPARE(QDir(QFileInfo(paths.OptionsIniPath).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{u"options.ini"_s});

@@ -19,6 +19,7 @@ class TestWindowPlace : public QObject
 private Q_SLOTS:
     void initTestCase();
     void placeAndSizeSurviveRestarts();
+    void maximisedStateAndNormalPlaceSurviveRestarts();
 
 private:
     std::unique_ptr<TFormStormCalc> start();
@@ -71,6 +72,31 @@ void TestWindowPlace::placeAndSizeSurviveRestarts()
         QVERIFY(window);
         QCOMPARE(window->geometry(), place);
     }
+}
+
+void TestWindowPlace::maximisedStateAndNormalPlaceSurviveRestarts()
+{
+    QRect normal;
+    {
+        auto window = start();
+        QVERIFY(window);
+        const QRect screen = window->screen()->availableGeometry();
+        window->resize(700, 650);
+        window->move(screen.topLeft() + QPoint(60, 50));
+        QTRY_COMPARE(window->size(), QSize(700, 650));
+        QTest::qWait(300);
+        normal = window->geometry();
+        window->showMaximized();
+        QTRY_VERIFY(window->isMaximized());
+        QTRY_VERIFY(window->width() > 700);
+        QTest::qWait(300);
+    }
+    auto window = start();
+    QVERIFY(window);
+    QTRY_VERIFY(window->isMaximized());
+    // Un-maximised, it goes back to where it stood before.
+    window->showNormal();
+    QTRY_COMPARE(window->geometry(), normal);
 }
 
 QTEST_MAIN(TestWindowPlace)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,7 +23,7 @@ private slots:
     void searchOrder_data();
     void searchOrder();
     void hiddenWindowComesBackBesideTheOwner();
-    void followsTheOwnersMove();
+    void followsTheOwnersMoveResizeAndMaximise();
     void doubleClickToggles_data();
     void doubleClickToggles();
     void sizeSurvivesTheNextPicture();
@@ -49,7 +50,8 @@ void TestAreaDefine::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(QDir(m_dir->path()).mkdir(u"res"_s));
     m_owner = std::make_unique<QWidget>();
-    m_owner->setGeometry(100, 80, 459, 591);
+    // Room on the right of it for the card on the test's 800 × 600 screen.
+    m_owner->setGeometry(100, 80, 300, 400);
     m_owner->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_owner.get()));
     m_area = std::make_unique<TAreaDefine>(m_owner.get(), res());
@@ -191,7 +193,7 @@ void TestAreaDefine::hiddenWindowComesBackBesideTheOwner()
     QCOMPARE(form->pos(), QPoint(m_owner->frameGeometry().right() + 1, m_owner->frameGeometry().top()));
 }
 
-void TestAreaDefine::followsTheOwnersMove()
+void TestAreaDefine::followsTheOwnersMoveResizeAndMaximise()
 {
     picture(u"北京.png"_s, QSize(120, 90));
     QVERIFY(m_area->ShowAreaDefine(u"北京"_s, u"北京"_s));
@@ -201,11 +203,16 @@ void TestAreaDefine::followsTheOwnersMove()
 
     m_owner->move(40, 30);
     QTRY_COMPARE(form->pos(), QPoint(m_owner->frameGeometry().right() + 1, m_owner->frameGeometry().top()));
-    // A resize that keeps the owner's corner leaves the window where it is.
-    const QPoint before = form->pos();
-    m_owner->resize(600, 591);
-    QCoreApplication::processEvents();
-    QCOMPARE(form->pos(), before);
+    // A resize moves the edge the window stands against: it follows.
+    m_owner->resize(400, 500);
+    QTRY_COMPARE(form->pos(), QPoint(m_owner->frameGeometry().right() + 1, m_owner->frameGeometry().top()));
+    // Maximised, the owner leaves no room beside it: the window stays on
+    // the screen, in its lower right corner.
+    m_owner->showMaximized();
+    const QRect screen = m_owner->screen()->availableGeometry();
+    QTRY_COMPARE(form->pos(), screen.bottomRight() + QPoint(1, 1) - QPoint(form->width(), form->height()));
+    m_owner->showNormal();
+    QTRY_COMPARE(form->pos(), QPoint(m_owner->frameGeometry().right() + 1, m_owner->frameGeometry().top()));
 }
 
 void TestAreaDefine::doubleClickToggles_data()
@@ -342,8 +349,10 @@ void TestAreaDefine::placedWhereTheScreenHasRoom_data()
     // A 1000 × 800 screen; the card is 300 × 350.
     QTest::newRow("room on the right: beside it") << QRect(100, 80, 459, 591) << QPoint(559, 80);
     QTest::newRow("owner near the right edge: on its left") << QRect(500, 80, 460, 591) << QPoint(200, 80);
-    QTest::newRow("no room either side: the side with more room")
-        << QRect(150, 80, 600, 591) << QPoint(750, 80);
+    QTest::newRow("no room either side: on the screen, its lower right corner")
+        << QRect(150, 80, 600, 591) << QPoint(700, 450);
+    QTest::newRow("maximised owner: on the screen, its lower right corner")
+        << QRect(0, 0, 1000, 800) << QPoint(700, 450);
     QTest::newRow("owner low on the screen: the card's bottom stays on it")
         << QRect(100, 600, 459, 300) << QPoint(559, 450);
 }

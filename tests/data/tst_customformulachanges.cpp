@@ -5,8 +5,10 @@
 
 #include "CustomFormulaFile.h"
 #include "FormulaList.h"
+#include "OmbrolexError.h"
 #include "support/FileBytes.h"
 
+#include <QDateTime>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -60,6 +62,10 @@ private Q_SLOTS:
     void twoWindowsKeepEachOthersFormulas_data();
     void twoWindowsKeepEachOthersFormulas();
     void twoProgramsAddingAtOnce();
+    void lockOfACrashedProgramIsTakenAtOnce_data();
+    void lockOfACrashedProgramIsTakenAtOnce();
+    void modifyBegunOnAnOlderLineIsRefused_data();
+    void modifyBegunOnAnOlderLineIsRefused();
 };
 
 void TestCustomFormulaChanges::modifyReplacesItsLineInPlace()
@@ -159,6 +165,106 @@ void TestCustomFormulaChanges::twoProgramsAddingAtOnce()
         QVERIFY(ids.contains(QString::number(id)));
     for (const QString &city : cities)
         QCOMPARE(found.filter(u"|测试省|"_s + city + u"|"_s).size(), Times);
+}
+
+void TestCustomFormulaChanges::lockOfACrashedProgramIsTakenAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("lockFile"); // empty: left by a killed holder
+
+    QTest::newRow("the lock of a program killed while it held it") << QByteArray();
+    // A crash between creating the lock file and writing into it.
+    QTest::newRow("a lock file left empty") << QByteArray("\n");
+    QTest::newRow("a lock file cut short after the process id") << QByteArray("999999\n");
+}
+
+void TestCustomFormulaChanges::lockOfACrashedProgramIsTakenAtOnce()
+{
+    QFETCH(QByteArray, lockFile);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"自定义暴雨强度公式.txt"_s);
+    writeGbk(path, {line(u"50001"_s, u"甲市"_s, u"100"_s)});
+    TCustomFormulaLines lines(path);
+    lines.LoadCustomFormulas();
+
+    const QString lockPath = path + u".lock"_s;
+    if (lockFile.isEmpty()) {
+        QProcess holder;
+        holder.start(QStringLiteral(OMBROLEX_FORMULA_WRITER), {path, u"--hold"_s});
+        QVERIFY(holder.waitForReadyRead(30000));
+        QCOMPARE(holder.readAllStandardOutput(), QByteArray("locked\n"));
+        holder.kill();
+        QVERIFY(holder.waitForFinished(30000));
+        QVERIFY(QFile::exists(lockPath));
+    } else {
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(lockFile.trimmed());
+        // Left a few seconds ago: well within QLockFile's own 30 s.
+        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+    }
+
+    // No other window is changing the file: the change is made at once,
+    // not refused after waiting for a lock nobody holds.
+    QString refused;
+    try {
+        QCOMPARE(lines.AppendCustomFormula(formula(u"乙市"_s, u"200"_s)), u"50002"_s);
+    } catch (const OmbrolexError &error) {
+        refused = error.message();
+    }
+    QCOMPARE(refused, QString());
+    QCOMPARE(formulaLines(path).size(), 2);
+    QVERIFY(!QFile::exists(lockPath));
+}
+
+void TestCustomFormulaChanges::modifyBegunOnAnOlderLineIsRefused_data()
+{
+    QTest::addColumn<QString>("otherWindow"); // what the other window did
+    QTest::addColumn<QString>("lineNow");
+
+    QTest::newRow("nothing: the modify is saved") << u"none"_s << QString();
+    QTest::newRow("modified it: refused, the new line named")
+        << u"modify"_s << line(u"50001"_s, u"甲市"_s, u"150"_s);
+    QTest::newRow("deleted it: refused, no line now") << u"delete"_s << QString();
+}
+
+void TestCustomFormulaChanges::modifyBegunOnAnOlderLineIsRefused()
+{
+    QFETCH(QString, otherWindow);
+    QFETCH(QString, lineNow);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"自定义暴雨强度公式.txt"_s);
+    writeGbk(path, {line(u"50001"_s, u"甲市"_s, u"100"_s)});
+    TCustomFormulaLines mine(path);
+    mine.LoadCustomFormulas();
+    const QString startedFrom = mine.formulaLine(u"50001"_s);
+    QCOMPARE(startedFrom, line(u"50001"_s, u"甲市"_s, u"100"_s));
+
+    TCustomFormulaLines other(path);
+    other.LoadCustomFormulas();
+    if (otherWindow == u"modify"_s)
+        other.ReplaceCustomFormula(u"50001"_s, formula(u"甲市"_s, u"150"_s));
+    else if (otherWindow == u"delete"_s)
+        other.RemoveCustomFormula(u"50001"_s);
+    const QStringList before = formulaLines(path);
+
+    if (otherWindow == u"none"_s) {
+        mine.ReplaceCustomFormula(u"50001"_s, formula(u"甲市"_s, u"120"_s), startedFrom);
+        QCOMPARE(formulaLines(path), QStringList{line(u"50001"_s, u"甲市"_s, u"120"_s)});
+        return;
+    }
+    try {
+        mine.ReplaceCustomFormula(u"50001"_s, formula(u"甲市"_s, u"120"_s), startedFrom);
+        QFAIL("the other window's change was overwritten");
+    } catch (const TFormulaChangedMeanwhile &changed) {
+        QCOMPARE(changed.lineNow(), lineNow);
+        QCOMPARE(changed.valuesNow().has_value(), !lineNow.isEmpty());
+        if (changed.valuesNow())
+            QCOMPARE(changed.valuesNow()->a1, u"150"_s);
+    }
+    QCOMPARE(formulaLines(path), before);
+    // Agreed to against the line now, it is saved.
+    mine.ReplaceCustomFormula(u"50001"_s, formula(u"甲市"_s, u"120"_s), lineNow);
+    QCOMPARE(formulaLines(path), QStringList{line(u"50001"_s, u"甲市"_s, u"120"_s)});
 }
 
 QTEST_GUILESS_MAIN(TestCustomFormulaChanges)

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void gbkFileWrittenBackByteForByte();
     void lineEnds_data();
     void lineEnds();
+    void utf8FileWithLfStaysLf();
     void missingFileLeavesLinesAsTheyWere();
     void writingRefused_data();
     void writingRefused();
@@ -282,7 +283,10 @@ void TestCustomFormulaFile::hideCatalogueFormula()
 
     QCOMPARE(lines.HideCatalogueFormula(id), hidden);
     QCOMPARE(lines.lines(), after);
-    QCOMPARE(fileBytes(path), hidden ? gbk(crlf(after)) : gbk(original));
+    // A save ends its lines as the file's first line ended; a file of one
+    // line without an end gets CR LF.
+    const QString lineEnd = before.size() > 1 ? QStringLiteral("\n") : QStringLiteral("\r\n");
+    QCOMPARE(fileBytes(path), hidden ? gbk(after.join(lineEnd) + lineEnd) : gbk(original));
 }
 
 void TestCustomFormulaFile::encodingIsKept_data()
@@ -380,22 +384,32 @@ void TestCustomFormulaFile::lineEnds_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("written");
 
-    // Comment lines, which every reader takes as they stand.
-    QTest::newRow("CR LF ends a line") << QByteArray("//a\r\n//b\r\n") << QStringList{"//a", "//b"};
-    QTest::newRow("lone LF ends a line") << QByteArray("//a\n//b\n") << QStringList{"//a", "//b"};
-    QTest::newRow("lone CR ends a line") << QByteArray("//a\r//b\r") << QStringList{"//a", "//b"};
-    QTest::newRow("the three mixed") << QByteArray("//a\r//b\n//c\r\n//d") << QStringList{"//a", "//b", "//c", "//d"};
-    QTest::newRow("LF then CR are two ends") << QByteArray("//a\n\r//b") << QStringList{"//a", "", "//b"};
-    QTest::newRow("last line without an end is read") << QByteArray("//a\r\n//b") << QStringList{"//a", "//b"};
-    QTest::newRow("empty lines between ends are kept") << QByteArray("\r\n\r\n//a\r\n\r\n") << QStringList{"", "", "//a", ""};
-    QTest::newRow("empty file has no lines") << QByteArray() << QStringList{};
+    // Comment lines, which every reader takes as they stand; a save ends
+    // every line as the file's first line ended.
+    const QString crLf = QStringLiteral("\r\n");
+    QTest::newRow("CR LF ends a line") << QByteArray("//a\r\n//b\r\n") << QStringList{"//a", "//b"} << crLf;
+    QTest::newRow("lone LF ends a line and is kept") << QByteArray("//a\n//b\n") << QStringList{"//a", "//b"}
+                                                     << QStringLiteral("\n");
+    QTest::newRow("lone CR ends a line and is kept") << QByteArray("//a\r//b\r") << QStringList{"//a", "//b"}
+                                                     << QStringLiteral("\r");
+    QTest::newRow("the three mixed: the first one is written")
+        << QByteArray("//a\r//b\n//c\r\n//d") << QStringList{"//a", "//b", "//c", "//d"} << QStringLiteral("\r");
+    QTest::newRow("LF then CR are two ends") << QByteArray("//a\n\r//b") << QStringList{"//a", "", "//b"}
+                                             << QStringLiteral("\n");
+    QTest::newRow("last line without an end is read") << QByteArray("//a\r\n//b") << QStringList{"//a", "//b"} << crLf;
+    QTest::newRow("empty lines between ends are kept")
+        << QByteArray("\r\n\r\n//a\r\n\r\n") << QStringList{"", "", "//a", ""} << crLf;
+    QTest::newRow("a line without an end gets CR LF") << QByteArray("//a") << QStringList{"//a"} << crLf;
+    QTest::newRow("empty file has no lines") << QByteArray() << QStringList{} << crLf;
 }
 
 void TestCustomFormulaFile::lineEnds()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, expected);
+    QFETCH(QString, written);
     QTemporaryDir dir;
     const QString path = dir.filePath(FileName);
     putFile(path, bytes);
@@ -404,7 +418,20 @@ void TestCustomFormulaFile::lineEnds()
     QCOMPARE(lines.lines(), expected);
 
     lines.ReplaceCustomFormula(QStringLiteral("12"), wuhan());
-    QCOMPARE(fileBytes(path), gbk(crlf(expected << wuhanLine("12"))));
+    QCOMPARE(fileBytes(path), gbk((expected << wuhanLine("12")).join(written) + written));
+}
+
+void TestCustomFormulaFile::utf8FileWithLfStaysLf()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(FileName);
+    const QString before = QStringLiteral("// 我的公式\n") + wuhanLine("50001") + QStringLiteral("\n");
+    putFile(path, before.toUtf8());
+    TCustomFormulaLines lines(path);
+    lines.LoadCustomFormulas();
+    QCOMPARE(lines.encoding(), TCustomFileEncoding::Utf8WithoutMark);
+    lines.AppendCustomFormula(wuhan());
+    QCOMPARE(fileBytes(path), (before + wuhanLine("50002") + QStringLiteral("\n")).toUtf8());
 }
 
 void TestCustomFormulaFile::missingFileLeavesLinesAsTheyWere()
@@ -493,10 +520,10 @@ void TestCustomFormulaFile::failedSaveKeepsTheOldFile_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("the folder of the file is a file") << true << QString() << NotAFolderReason();
-    QTest::newRow("the disk is full") << false << QStringLiteral("full") << QStringLiteral("File too large");
-    QTest::newRow("the disk fills after 4 KB") << false << QStringLiteral("4 KB") << QStringLiteral("File too large");
+    QTest::newRow("the disk is full") << false << QStringLiteral("full") << QStringLiteral("文件太大");
+    QTest::newRow("the disk fills after 4 KB") << false << QStringLiteral("4 KB") << QStringLiteral("文件太大");
     QTest::newRow("the disk fills one byte short")
-        << false << QStringLiteral("one short") << QStringLiteral("File too large");
+        << false << QStringLiteral("one short") << QStringLiteral("文件太大");
 }
 
 void TestCustomFormulaFile::failedSaveKeepsTheOldFile()

@@ -284,7 +284,7 @@ void TestFormulaDatabase::temporaryCopyFailures_data()
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("message"); // %1: the temporary folder as named
 
-    const QString full = QStringLiteral("无法把公式数据库写入临时文件夹“%1”：File too large。"
+    const QString full = QStringLiteral("无法把公式数据库写入临时文件夹“%1”：文件太大。"
                                         "请检查该文件夹（是否已满、能否写入）后重新启动程序。");
     QTest::newRow("temporary folder full") << QStringLiteral("0") << full;
     QTest::newRow("temporary folder fills after 4 KB") << QStringLiteral("4096") << full;

@@ -114,6 +114,8 @@ private Q_SLOTS:
     void provinceNames();
     void cityNames_data();
     void cityNames();
+    void namesSortByPinyinInAnyLocale_data();
+    void namesSortByPinyinInAnyLocale();
     void loadCity_data();
     void loadCity();
     void repeatYears_data();
@@ -154,6 +156,33 @@ void TestFormulaNavigator::provinceNames()
     Navigation navigation(catalogueRows(), autoCityRows(), lines);
     QVERIFY(navigation.opened());
     QCOMPARE(navigation.navigator().provinceNames(navigation.database().provinces()), expected);
+}
+
+void TestFormulaNavigator::namesSortByPinyinInAnyLocale_data()
+{
+    QTest::addColumn<QLocale>("systemLocale");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList sichuan{"宜宾", "乐山", "成都", "绵阳", "自贡"};
+    const QStringList byPinyin{"成都", "乐山", "绵阳", "宜宾", "自贡"};
+    QTest::newRow("Chinese system") << QLocale(QLocale::Chinese, QLocale::China) << sichuan << byPinyin;
+    QTest::newRow("English system") << QLocale(QLocale::English, QLocale::UnitedStates) << sichuan << byPinyin;
+    QTest::newRow("C locale") << QLocale::c() << sichuan << byPinyin;
+    QTest::newRow("Latin letters case-insensitively")
+        << QLocale::c() << QStringList{"b市", "A市"} << QStringList{"A市", "b市"};
+}
+
+void TestFormulaNavigator::namesSortByPinyinInAnyLocale()
+{
+    QFETCH(QLocale, systemLocale);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, expected);
+    const QLocale before;
+    QLocale::setDefault(systemLocale);
+    const QStringList sorted = TFormulaNavigator::sortedNames(names);
+    QLocale::setDefault(before);
+    QCOMPARE(sorted, expected);
 }
 
 void TestFormulaNavigator::cityNames_data()

@@ -440,7 +440,7 @@ void TestIniFile::fullDiskKeepsTheOldFile()
         thrown = error.message();
     }
 
-    QCOMPARE(thrown, u"无法写入文件“%1”：File too large"_s.arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(thrown, u"无法写入文件“%1”：文件太大"_s.arg(QDir::toNativeSeparators(path)));
     QCOMPARE(fileBytes(path), old);
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{u"options.ini"_s});

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void writtenAgainstBaseline_data();
     void writtenAgainstBaseline();
     void twoProgramsSavingAtOnceLeaveOneWholeState();
+    void windowPlaceRoundTrips_data();
+    void windowPlaceRoundTrips();
 };
 
 void TestLastData::readsTheSavedState()
@@ -109,6 +111,32 @@ void TestLastData::writtenAgainstBaseline()
 
     QCOMPARE(screen.write(path, &baseline), !change.isEmpty());
     QCOMPARE(fileBytes(path), gbk(expected.isEmpty() ? SavedFile : expected));
+}
+
+void TestLastData::windowPlaceRoundTrips_data()
+{
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("a normal window: its place") << false;
+    QTest::newRow("a maximised window: its normal place and the maximised state") << true;
+}
+
+void TestLastData::windowPlaceRoundTrips()
+{
+    QFETCH(bool, maximized);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"options.ini"_s);
+    TLastData state = savedState();
+    state.window = QRect(120, 90, 800, 737);
+    state.maximized = maximized;
+    QVERIFY(state.write(path));
+    QCOMPARE(TLastData::read(path), state);
+
+    // Maximising alone, the place unchanged, is a change to save.
+    TLastData baseline = state;
+    baseline.maximized = !maximized;
+    putFile(path, gbk(SavedFile));
+    QVERIFY(state.write(path, &baseline));
+    QCOMPARE(TLastData::read(path).maximized, maximized);
 }
 
 // Both programs write their whole state again and again while the test reads

@@ -75,6 +75,8 @@ private Q_SLOTS:
     void attachmentsKeepOneItemPerPath();
     void removingAnAttachmentAsksFirst_data();
     void removingAnAttachmentAsksFirst();
+    void focusStartsAtTheTop_data();
+    void focusStartsAtTheTop();
 
 private:
     std::unique_ptr<TFormAddModifyFormula> m_editor;
@@ -371,7 +373,7 @@ void TestAddModifyFormula::formulaFailingAtTheWindowsInputsAsksFirst()
     fill(*m_editor, u"测试省"_s, u"甲市"_s, a1, u"0.811"_s, b, u"0.711"_s);
     m_editor->setTrialInputs(IntensityInputs(2, 10));
     bool stored = false;
-    m_editor->storeFormula = [&stored](const TCustomFormulaValues &) { stored = true; };
+    m_editor->storeFormula = [&stored](const TCustomFormulaValues &) { return stored = true; };
     m_editor->show();
     QCOMPARE(m_editor->ButtonOKClick(), answer);
     QCOMPARE(m_questions.size(), 1);
@@ -384,7 +386,7 @@ void TestAddModifyFormula::formulaFailingAtTheWindowsInputsAsksFirst()
 void TestAddModifyFormula::failedStoreKeepsTheDialogOpen()
 {
     fill(*m_editor, u"测试省"_s, u"甲市"_s, u"2001"_s, u"0.811"_s, u"8"_s, u"0.711"_s);
-    m_editor->storeFormula = [](const TCustomFormulaValues &) {
+    m_editor->storeFormula = [](const TCustomFormulaValues &) -> bool {
         throw OmbrolexError(u"无法保存自定义公式文件“f.txt”：No space left on device。修改没有保存，文件保持原样。"_s);
     };
     QStringList shown;
@@ -538,6 +540,46 @@ void TestAddModifyFormula::removingAnAttachmentAsksFirst()
     m_editor->ButtonDelClick();
     QCOMPARE(m_questions, questions);
     QCOMPARE(m_editor->attachedFiles(), left);
+}
+
+void TestAddModifyFormula::focusStartsAtTheTop_data()
+{
+    QTest::addColumn<bool>("modifying");
+    QTest::addColumn<QString>("focused");
+
+    QTest::newRow("adding: the province") << false << u"EditProvince"_s;
+    // The place is fixed: the first number, nothing selected for a key to
+    // replace.
+    QTest::newRow("modifying: the first parameter, nothing selected") << true << u"Edit_a1_1"_s;
+}
+
+void TestAddModifyFormula::focusStartsAtTheTop()
+{
+    QFETCH(bool, modifying);
+    QFETCH(QString, focused);
+
+    // The one dialog is reused: last time the user ended in n.
+    m_editor->show();
+    m_editor->Edit_n_1->setText(u"0.7"_s);
+    m_editor->Edit_n_1->setFocus();
+    m_editor->Edit_n_1->selectAll();
+    m_editor->reject();
+
+    TFormulaObject record;
+    record.Formula_Type = 4369;
+    record.a1 = u"2001"_s;
+    record.c = u"0.811"_s;
+    record.b = u"8"_s;
+    record.n = u"0.711"_s;
+    if (modifying)
+        m_editor->prepareModify(record, u"测试省"_s, u"甲市"_s);
+    else
+        m_editor->prepareNew();
+    m_editor->show();
+    QVERIFY(m_editor->focusWidget());
+    QCOMPARE(m_editor->focusWidget()->objectName(), focused);
+    for (QLineEdit *box : m_editor->findChildren<QLineEdit *>())
+        QVERIFY2(!box->hasSelectedText(), qPrintable(box->objectName()));
 }
 
 QTEST_MAIN(TestAddModifyFormula)

@@ -1,7 +1,10 @@
-// The reasons the system gives, as the program passes them on, for the
-// failures the tests bring about on purpose. They are worded by the system
-// (Linux and Windows differ), so the tests ask it rather than spell them.
+// The reasons the system gives, as the program passes them on (in Chinese),
+// for the failures the tests bring about on purpose. They are worded by the
+// system (Linux and Windows differ), so the tests ask it rather than spell
+// them.
 #pragma once
+
+#include "FileErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +21,7 @@ inline QString NotAFolderReason()
     blocker.close();
     QSaveFile below(folder.filePath(QStringLiteral("plain/file")));
     below.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    return below.errorString();
+    return FileErrorText::fromSystemText(below.errorString());
 }
 
 // Why a file that is not there cannot be opened for reading.
@@ -27,7 +30,7 @@ inline QString MissingFileReason()
     QTemporaryDir folder;
     QFile missing(folder.filePath(QStringLiteral("missing")));
     missing.open(QIODevice::ReadOnly);
-    return missing.errorString();
+    return FileErrorText::fromSystemText(missing.errorString());
 }
 
 // Why a file cannot be created in a folder that is not there.
@@ -36,7 +39,7 @@ inline QString MissingFolderReason()
     QTemporaryDir folder;
     QSaveFile below(folder.filePath(QStringLiteral("missing/file")));
     below.open(QIODevice::WriteOnly);
-    return below.errorString();
+    return FileErrorText::fromSystemText(below.errorString());
 }
 
 // The environment variable the temporary folder is read from.
