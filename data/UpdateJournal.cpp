@@ -1,4 +1,5 @@
 #include "UpdateJournal.h"
+#include "FilesystemPath.h"
 
 #include "FileErrorText.h"
 #include "FileWriting.h"
@@ -21,15 +22,6 @@ const QByteArray Installed = "state installed";
 
 // A journal lists a program's files; more is no journal of ours.
 constexpr qint64 MaximumJournalBytes = 4 * 1024 * 1024;
-
-std::filesystem::path fsPath(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
 
 QString journalPath(const QString &appDir)
 {
@@ -125,7 +117,7 @@ Journal read(const QString &appDir)
 bool exists(const QString &path)
 {
     std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(fsPath(path), error));
+    return std::filesystem::exists(std::filesystem::symlink_status(FilesystemPath(path), error));
 }
 
 bool removeFile(const QString &path)
@@ -201,7 +193,7 @@ bool rollBack(const QString &appDir, const Journal &journal)
 QString TUpdateJournal::rename(const QString &from, const QString &to)
 {
     std::error_code error;
-    std::filesystem::rename(fsPath(from), fsPath(to), error);
+    std::filesystem::rename(FilesystemPath(from), FilesystemPath(to), error);
     return FileErrorText::fromErrorCode(error);
 }
 
@@ -228,7 +220,7 @@ bool TUpdateJournal::putBack(const QString &aside, const QString &target)
 {
     // A rename between two names of one file does nothing.
     std::error_code error;
-    if (std::filesystem::equivalent(fsPath(aside), fsPath(target), error))
+    if (std::filesystem::equivalent(FilesystemPath(aside), FilesystemPath(target), error))
         return QFile::remove(aside);
     return rename(aside, target).isEmpty();
 }

@@ -1,4 +1,5 @@
 #include "UpdateInstallation.h"
+#include "FilesystemPath.h"
 
 #include "FileErrorText.h"
 #include "OmbrolexError.h"
@@ -36,17 +37,6 @@ const QString &SetAsideSuffix = UpdateSetAsideSuffix;
 // user's; copies of one installation lie well within it.
 constexpr qint64 InstallationSpreadSeconds = 120;
 
-// Qt's own file name encoding; a wide-string path would go through the C
-// locale on Unix and fail on Chinese names.
-std::filesystem::path fsPath(const QString &path)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
@@ -58,7 +48,7 @@ QString copyFile(const QString &source, const QString &target)
     std::error_code error;
     if (!QFileInfo(source).isFile())
         return QStringLiteral("解压出的“%1”不是文件").arg(native(source));
-    std::filesystem::copy_file(fsPath(source), fsPath(target), std::filesystem::copy_options::overwrite_existing,
+    std::filesystem::copy_file(FilesystemPath(source), FilesystemPath(target), std::filesystem::copy_options::overwrite_existing,
                                error);
     return FileErrorText::fromErrorCode(error);
 }
@@ -390,7 +380,7 @@ QString TUpdateInstallation::swapFile(PlannedFile &file)
     // The old file keeps a second name and the new one replaces it in one
     // step, so the name is never missing, not even for a moment.
     std::error_code linkError;
-    std::filesystem::create_hard_link(fsPath(file.target), fsPath(file.target + SetAsideSuffix), linkError);
+    std::filesystem::create_hard_link(FilesystemPath(file.target), FilesystemPath(file.target + SetAsideSuffix), linkError);
     if (!linkError) {
         file.setAside = true;
         const QString failure = renameFile(file.target + StagedSuffix, file.target);
