@@ -12,6 +12,7 @@
 
 namespace {
 
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
 // One certificate for the process, trusted by its Qt from then on.
 const QTemporaryDir &certificateFolder()
 {
@@ -37,19 +38,31 @@ const QTemporaryDir &certificateFolder()
     Q_UNUSED(made);
     return folder;
 }
+#endif
 
 } // namespace
 
-LocalHttpServer::LocalHttpServer(Tls tls) : m_tls(tls == Tls::On)
+bool LocalHttpServer::tlsAvailable()
 {
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+    return true;
+#else
+    return false;
+#endif
+}
+
+LocalHttpServer::LocalHttpServer(Tls tls) : m_tls(tls == Tls::On && tlsAvailable())
+{
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
     if (m_tls) {
         const QTemporaryDir &folder = certificateFolder();
         m_server = std::make_unique<httplib::SSLServer>(
             QFile::encodeName(folder.filePath(QStringLiteral("certificate.pem"))).constData(),
             QFile::encodeName(folder.filePath(QStringLiteral("key.pem"))).constData());
-    } else {
-        m_server = std::make_unique<httplib::Server>();
     }
+#endif
+    if (!m_server)
+        m_server = std::make_unique<httplib::Server>();
     m_server->set_keep_alive_max_count(1);
 }
 

@@ -20,6 +20,10 @@ class LocalHttpServer
 public:
     enum class Tls { Off, On };
 
+    // Whether this build's cpp-httplib speaks TLS (the Windows build's has no
+    // OpenSSL); without it Tls::On makes a plain server.
+    static bool tlsAvailable();
+
     explicit LocalHttpServer(Tls tls = Tls::Off);
     ~LocalHttpServer();
 

@@ -397,6 +397,8 @@ void TestUpdateTransfer::aRedirectFromHttpsToHttpIsRefused_data()
 void TestUpdateTransfer::aRedirectFromHttpsToHttpIsRefused()
 {
     QFETCH(QString, what);
+    if (!LocalHttpServer::tlsAvailable())
+        QSKIP("this build's test server speaks no TLS");
 
     // Plain http on this machine is allowed as such (for tests and a local
     // mirror), so only the downgrade itself can refuse it.
