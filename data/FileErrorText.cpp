@@ -26,7 +26,7 @@ const QString kTooManyLinks = QStringLiteral("符号链接层数太多");
 
 // Lower-case texts as glibc's strerror, Qt and Windows' FormatMessage say
 // them; Qt's own texts come first where it words a case itself.
-const std::array<std::pair<const char *, const QString *>, 22> kTexts{{
+const std::array<std::pair<const char *, const QString *>, 31> kTexts{{
     {"no space left on device", &kNoSpace},
     {"there is not enough space on the disk", &kNoSpace},
     {"disk full", &kNoSpace},
@@ -49,6 +49,16 @@ const std::array<std::pair<const char *, const QString *>, 22> kTexts{{
     {"not a directory", &kNotFolder},
     {"file too large", &kTooBig},
     {"too many levels of symbolic links", &kTooManyLinks},
+    // A Chinese Windows says them in Chinese already, but in its own words.
+    {"找不到文件", &kNotFound},
+    {"系统找不到指定的文件", &kNotFound},
+    {"找不到路径", &kNotFound},
+    {"系统找不到指定的路径", &kNotFound},
+    {"拒绝访问", &kDenied},
+    {"磁盘空间不足", &kNoSpace},
+    {"磁盘空间不足，无法执行此操作", &kNoSpace},
+    {"文件名或扩展名太长", &kNameTooLong},
+    {"另一个程序正在使用此文件，进程无法访问", &kInUse},
 }};
 
 } // namespace
@@ -83,11 +93,12 @@ QString fromSystemText(const QString &systemText)
     QString text = systemText.trimmed();
     if (text.isEmpty())
         return {};
-    while (text.endsWith(u'.'))
+    while (text.endsWith(u'.') || text.endsWith(QChar(0x3002)))
         text.chop(1);
     const QString lower = text.toLower();
     for (const auto &[english, chinese] : kTexts) {
-        if (lower == QLatin1String(english) || lower.endsWith(QLatin1String(": ") + QLatin1String(english)))
+        const QString known = QString::fromUtf8(english);
+        if (lower == known || lower.endsWith(QStringLiteral(": ") + known))
             return *chinese;
     }
     return QStringLiteral("系统错误（%1）").arg(text);

@@ -15,7 +15,10 @@
 #include "SewerSwmmExport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
+
+#include <cerrno>
 
 namespace {
 
@@ -27,6 +30,9 @@ namespace {
 TSewerNetwork ReadNetwork(const TSewerRequest &request)
 {
     QFile file(QFile::decodeName(request.nativeFile));
+    // Windows says only "access denied" of a folder.
+    if (QFileInfo(file.fileName()).isDir())
+        WrongInput(QStringLiteral("管网文件“%1”打不开：%2").arg(request.shownFile, FileErrorText::fromErrno(EISDIR)));
     if (!file.open(QIODevice::ReadOnly))
         WrongInput(QStringLiteral("管网文件“%1”打不开：%2").arg(request.shownFile, FileErrorText::fromSystemText(file.errorString())));
     const QByteArray bytes = file.readAll();

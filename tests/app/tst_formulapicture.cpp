@@ -232,8 +232,11 @@ void TestFormulaPicture::failingWrite_data()
                                     << u"无法保存公式图片“%1”："_s + MissingFolderReason();
     // The system's English reasons are told in Chinese.
     QTest::newRow("folder missing, in Chinese") << u"没有的文件夹/公式.png"_s << u"无法保存公式图片“%1”：文件或文件夹不存在"_s;
+#ifndef Q_OS_WIN
+    // Windows counts a name in UTF-16 units and takes 255 of them.
     QTest::newRow("name longer than the file system takes")
         << QString(300, u'长') + u".png"_s << u"无法保存公式图片“%1”：文件名太长"_s;
+#endif
 }
 
 void TestFormulaPicture::failingWrite()

@@ -191,7 +191,7 @@ void TestCustomFormulaChanges::lockOfACrashedProgramIsTakenAtOnce()
         QProcess holder;
         holder.start(QStringLiteral(OMBROLEX_FORMULA_WRITER), {path, u"--hold"_s});
         QVERIFY(holder.waitForReadyRead(30000));
-        QCOMPARE(holder.readAllStandardOutput(), QByteArray("locked\n"));
+        QCOMPARE(holder.readAllStandardOutput().trimmed(), QByteArray("locked"));
         holder.kill();
         QVERIFY(holder.waitForFinished(30000));
         QVERIFY(QFile::exists(lockPath));

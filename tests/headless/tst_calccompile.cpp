@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -171,7 +172,7 @@ void TestCalcCompile::refused_data()
     QTest::newRow("19 years") << QStringList{u"--compile"_s, fewPath}
                               << u"5分钟历时只有19年资料，编制公式至少需要20年。"_s;
     QTest::newRow("not a number") << QStringList{u"--compile"_s, badPath}
-                                  << u"年最大值文件“%1”：第2行第3列：“x”不是数值。"_s.arg(badPath);
+                                  << u"年最大值文件“%1”：第2行第3列：“x”不是数值。"_s.arg(QDir::toNativeSeparators(badPath));
     QTest::newRow("distribution") << QStringList{u"--compile"_s, SampleFile, u"--distribution"_s, u"lognormal"_s}
                                   << u"--distribution 应为 pearson3、gumbel、exponential 或 best：lognormal"_s;
     QTest::newRow("range") << QStringList{u"--compile"_s, SampleFile, u"--fit-periods"_s, u"20-2"_s}

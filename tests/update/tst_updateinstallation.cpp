@@ -579,6 +579,9 @@ void TestUpdateInstallation::replacesAndRemovesWhatTheInstallerRecorded()
 
 void TestUpdateInstallation::aPackageSwappedAfterItsCheckIsNeverUnpacked()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows refuses to replace a file that is open: the race cannot be staged there");
+#endif
     ProgramFolder folder;
     const QString package = folder.path(QStringLiteral("update/update.zip"));
     QTemporaryDir other;
