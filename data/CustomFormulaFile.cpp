@@ -243,8 +243,9 @@ auto TCustomFormulaLines::underLock(Change change)
     if (!locked && !lock.tryLock(10000) && lock.error() == QLockFile::LockFailedError)
         throw OmbrolexError(QStringLiteral("自定义公式文件“%1”正被另一个窗口修改，这次修改没有保存。请稍后再试。")
                                 .arg(shown(m_path)));
-    if (changedOnDisk())
-        LoadCustomFormulas();
+    // Read again whatever the stamp says: another program's save of the same
+    // size within the file system's time granularity leaves it unchanged.
+    LoadCustomFormulas();
     return change();
 }
 
