@@ -102,6 +102,18 @@ QString composedLine(const QString &id, const TCustomFormulaValues &values)
         .join(QLatin1Char('|'));
 }
 
+// The line an id stands on (the last one, as reading keeps the last); -1
+// when there is none.
+qsizetype lineOfFormula(const QStringList &lines, const QString &id)
+{
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        if (CustomFormulaLine::kind(lines[i]) == Kind::Formula
+            && CustomFormulaLine::fields(lines[i]).constFirst().trimmed() == id)
+            return i;
+    }
+    return -1;
+}
+
 // QLockFile takes over the lock of a process that is gone, once it can read
 // which process that was. A lock file left empty or cut short (a crash
 // between creating and writing it) names none, and QLockFile would honour
@@ -319,12 +331,8 @@ QString TCustomFormulaLines::appendFormula(const TCustomFormulaValues &values)
 
 QString TCustomFormulaLines::formulaLine(const QString &id) const
 {
-    for (qsizetype i = m_lines.size() - 1; i >= 0; --i) {
-        if (CustomFormulaLine::kind(m_lines[i]) == Kind::Formula
-            && CustomFormulaLine::fields(m_lines[i]).constFirst().trimmed() == id)
-            return m_lines[i];
-    }
-    return {};
+    const qsizetype at = lineOfFormula(m_lines, id);
+    return at < 0 ? QString() : m_lines[at];
 }
 
 void TCustomFormulaLines::ReplaceCustomFormula(const QString &id, const TCustomFormulaValues &values,
@@ -345,12 +353,7 @@ void TCustomFormulaLines::ReplaceCustomFormula(const QString &id, const TCustomF
         // In place of the id's line, so the file keeps its order and one
         // line per id.
         QStringList lines = m_lines;
-        qsizetype at = -1;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (CustomFormulaLine::kind(lines[i]) == Kind::Formula
-                && CustomFormulaLine::fields(lines[i]).constFirst().trimmed() == id)
-                at = i;
-        }
+        const qsizetype at = lineOfFormula(lines, id);
         if (at < 0)
             lines.append(composedLine(id, values));
         else
