@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <array>
 #include <utility>
 
 namespace FileErrorText {
@@ -26,7 +25,7 @@ const QString kTooManyLinks = QStringLiteral("符号链接层数太多");
 
 // Lower-case texts as glibc's strerror, Qt and Windows' FormatMessage say
 // them; Qt's own texts come first where it words a case itself.
-const std::array<std::pair<const char *, const QString *>, 31> kTexts{{
+const std::pair<const char *, const QString *> kTexts[] = {
     {"no space left on device", &kNoSpace},
     {"there is not enough space on the disk", &kNoSpace},
     {"disk full", &kNoSpace},
@@ -59,7 +58,7 @@ const std::array<std::pair<const char *, const QString *>, 31> kTexts{{
     {"磁盘空间不足，无法执行此操作", &kNoSpace},
     {"文件名或扩展名太长", &kNameTooLong},
     {"另一个程序正在使用此文件，进程无法访问", &kInUse},
-}};
+};
 
 } // namespace
 
